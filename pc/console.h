@@ -1,0 +1,59 @@
+// How the emulated PC meets the host: on a terminal or headless.
+//
+// On a terminal (standard input and output are terminals) the screen is
+// shown live through ncurses: code page 437 as its Unicode glyphs, the
+// attributes as colours, bright, blink and reverse; keys are decoded into
+// PC keys.  The terminal is restored on every way out (normal end, fatal
+// message, Ctrl-C, SIGTERM, SIGHUP, a crash), and the final screen's text
+// is written to the terminal after the program ends, so it stays in the
+// scrollback.
+//
+// Headless (anything else): keys come from standard input byte for byte;
+// what the screen showed goes to standard output as UTF-8 text with
+// trailing blanks trimmed: each row as it scrolls off the top (or is
+// blanked with the whole screen), and at the end the final screen's rows
+// down to the last one that is not blank.
+//
+// Environment of the layer: PC_ADAPTER=ega|cga|mono picks the adapter,
+// PC_MEMORY=<KiB> the free memory, PC_DRIVES maps drives (dos.h),
+// PC_HEADLESS=1 forces headless mode even on a terminal.
+#pragma once
+
+#include <string>
+
+namespace pc {
+
+enum class Mode { headless, terminal, harness };
+
+// Starts the layer for a program: reads the layer's environment, resets the
+// machine, picks the mode and, on a terminal, takes the terminal over.
+// `rows_from_terminal`: let the BIOS data area carry the terminal's size
+// (for programs that read it) instead of 80 x 25.
+void boot(bool rows_from_terminal = false);
+Mode mode();
+
+// Shows the screen as it is now (on a terminal).  Key reads, beeps,
+// console output and the exit do this by themselves.
+void present();
+
+// Ends the layer: restores the terminal and shows the final screen, or
+// writes the final screen in headless mode.  dos_exit calls it; calling it
+// twice does nothing the second time.
+void shutdown();
+
+// Steps the terminal aside for a child process and back (dos_exec_comspec).
+void suspend();
+void resume();
+
+// ---- used inside the layer -------------------------------------------------
+// Headless: a row is leaving the screen (scrolled off or blanked).
+void row_leaving(int row);
+// Raw output of the console (headless: host stdout/stderr).
+void host_write(int fd, const char* data, std::size_t n);
+void ring_bell();
+
+// Headless and harness: text of one screen row as UTF-8 with trailing
+// blanks trimmed.
+std::string row_text(int row);
+
+}  // namespace pc

@@ -1,0 +1,148 @@
+// DOS services (interrupt 21h) mapped onto the host: files by handle,
+// directory searches with DOS wildcards, drives and their current
+// directories, memory, running a program through COMSPEC, and the exit.
+//
+// Drives and names on the host
+//   Every drive letter A: to Z: names the host file system, and each drive's
+//   current directory starts as the host directory the program was started
+//   in, so `A:INSTALL.CFG` and `C:QV` resolve there.  The environment
+//   variable PC_DRIVES maps letters onto other host directories, as a DOS
+//   emulator's mount does:  PC_DRIVES="A=/media/floppy;C=/home/me/dos".
+//   A mapped drive's root is that host directory and its current directory
+//   starts at its root.  Both "\" and "/" separate components; "." and ".."
+//   work; ".." never climbs above a mapped drive's root.
+//   Existing names are found without regard to case: an exact match wins,
+//   otherwise the first match in sorted order.  New files and directories
+//   get the name as given.  Directory searches report names in upper case.
+//   Host names beginning with a dot are hidden and never listed or matched
+//   by a wildcard.
+//
+// Errors: functions that fail return -1 (or 0 where documented) and leave
+// a DOS error code in `dos_error()` (2 file not found, 3 path not found,
+// 4 too many open files, 5 access denied, 6 invalid handle, 15 invalid
+// drive, 18 no more files, 29 write fault, 31 general failure).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+int dos_error();
+
+// ---- Files by handle ---------------------------------------------------------
+// Handles 0, 1 and 2 are standard input, output and error.  Writing to
+// handle 1 or 2 is DOS console output: on a terminal it goes through the
+// BIOS teletype onto the screen; without a terminal it goes to the host's
+// standard output / standard error byte for byte, in the order written.
+enum OpenMode { read_only = 0, write_only = 1, read_write = 2 };
+int dos_open(const char* path, int mode = read_only);  // 3Dh
+int dos_create(const char* path);                       // 3Ch, truncates
+int dos_read(int handle, void* buf, unsigned count);    // 3Fh, bytes read or -1
+int dos_write(int handle, const void* buf, unsigned count);  // 40h, bytes written or -1
+int dos_close(int handle);                              // 3Eh, 0 or -1
+long dos_seek(int handle, long offset, int whence);     // 42h, new position or -1
+int dos_rename(const char* from, const char* to);       // 56h, 0 or -1
+int dos_delete(const char* path);                       // 41h, 0 or -1
+
+// RAII owner of a DOS handle (closes it, ignoring the result, when it still
+// owns one at destruction; call `close()` to see the result).
+class File {
+public:
+    File() = default;
+    explicit File(int handle) : h_(handle) {}
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    File(File&& o) noexcept : h_(o.h_) { o.h_ = -1; }
+    File& operator=(File&& o) noexcept;
+    ~File();
+    bool ok() const { return h_ >= 0; }
+    int handle() const { return h_; }
+    int close();  // 0 or -1
+    int release() { int h = h_; h_ = -1; return h; }
+private:
+    int h_ = -1;
+};
+
+// ---- Directory searches ------------------------------------------------------
+namespace attr {
+constexpr std::uint8_t read_only = 0x01, hidden = 0x02, system = 0x04,
+                       volume = 0x08, directory = 0x10, archive = 0x20;
+}
+// The DTA of a search.  find_first takes a snapshot of the directory, so a
+// search stays stable while the program renames and creates files in it.
+struct FindData {
+    std::uint8_t attrib = 0;
+    std::uint16_t time = 0, date = 0;  // DOS packed time and date
+    std::uint32_t size = 0;            // capped at FFFFFFFFh
+    char name[13] = {};                // upper case, NUL-terminated
+    std::string host_name;             // the entry's name on the host
+    // search state
+    std::uint32_t search_id = 0;
+    std::size_t next = 0;
+};
+// 4Eh: ordinary files always; directories too when attr has 10h.  The
+// pattern's last component holds the wildcards; "." and ".." are reported
+// for directory searches in a subdirectory, as DOS does.  A name whose
+// host form cannot be shown as a DOS name (longer than 8.3, or with
+// characters DOS does not allow) is not listed.  Returns 1 found, 0 none.
+int dos_find_first(const char* pattern, std::uint8_t attr, FindData& fd);
+int dos_find_next(FindData& fd);  // 4Fh: 1 found, 0 no more files
+
+// DOS wildcard match of one name against one pattern, 8.3 style: name and
+// extension compared as separate fields split at the last dot, `?` matches
+// any character or the end of its field, `*` the rest of its field, a
+// pattern without a dot has an empty extension, and `*.*` matches every
+// name.  Case-insensitive.
+bool wild_match(std::string_view pattern, std::string_view name);
+
+// ---- Drives and directories -----------------------------------------------------
+int dos_get_drive();              // 19h: 0 = A
+int dos_set_drive(int drive);     // 0Eh: selects (if valid), returns number of drives (26)
+// 47h: current directory of drive (0 default, 1 = A) without drive letter and
+// without leading backslash, at most 63 characters; 0 or -1 for a bad drive.
+int dos_get_cwd(int drive, char buf[64]);
+int dos_chdir(const char* path);  // 3Bh, 0 or -1 (tested first, stored after)
+int dos_mkdir(const char* path);  // 39h, 0 or -1
+int dos_rmdir(const char* path);  // 3Ah, 0 or -1
+bool dos_is_dir(const char* path);
+
+// The host path a DOS path names: existing components found without regard
+// to case, the last one taken as given when it does not exist.  Empty when
+// the drive is invalid or a directory on the way does not exist.
+std::string host_path(const char* dos_path);
+
+// ---- Memory ----------------------------------------------------------------
+// 48h with BX = FFFFh: the largest free block in paragraphs (machine.h's
+// free_memory() / 16, at most FFFFh).
+std::uint16_t dos_largest_block();
+
+// ---- Programs ---------------------------------------------------------------
+// 4B00h through the command interpreter: runs %COMSPEC% with the tail
+// "/c WORD" (WORD may be empty), or, when COMSPEC is unset, the host shell
+// (/bin/sh -c WORD).  On a terminal the screen steps aside while the command
+// runs and is shown again after.  Returns the command's exit code, or -1 when
+// it could not be started.
+int dos_exec_comspec(const char* word);
+
+// 4Ch: ends the program with the exit code.  Restores the terminal (or, in
+// headless mode, writes out the final screen) first.  Inside the test
+// harness it throws pc::ProgramExit instead, so that a test can go on.
+[[noreturn]] void dos_exit(int code);
+struct ProgramExit { int code; };
+
+// ---- Faults, for tests ---------------------------------------------------------
+// Makes the Nth call (counted from the last reset, starting at 1) of an
+// operation fail as a full or broken disk would: create and rename return
+// -1, write writes nothing and returns -1 (error 29), close returns -1 after
+// closing the host file.  0 turns the fault off.
+enum class Op { create, write, close, rename };
+void inject_fault(Op op, int nth);
+int op_count(Op op);  // calls of op since the last reset
+
+// Closes every open handle, forgets searches, faults and counters, and puts
+// every drive's current directory back to where it started.
+void reset_dos();
+
+}  // namespace pc

@@ -1,0 +1,58 @@
+// The keyboard as DOS delivers it: direct console input with and without
+// waiting.  An ordinary key arrives as its character code; an extended key
+// as a 0 byte and then its scan code (two reads).
+//
+// Keys come from one of three sources, chosen by the console (console.h):
+//   - the terminal, decoded from the terminal's key sequences into PC keys;
+//   - standard input when it is not a terminal: every byte is one DOS byte
+//     (so an extended key is written as "\0" followed by the scan code);
+//   - a scripted queue filled by tests (`push_keys`).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace pc {
+
+// Scan codes of the extended keys the programs use.
+namespace scan {
+constexpr std::uint8_t f1 = 0x3B, f2 = 0x3C, f3 = 0x3D, f4 = 0x3E, f5 = 0x3F,
+                       f6 = 0x40, f7 = 0x41, f8 = 0x42, f9 = 0x43, f10 = 0x44;
+constexpr std::uint8_t home = 0x47, up = 0x48, pgup = 0x49, left = 0x4B,
+                       right = 0x4D, end = 0x4F, down = 0x50, pgdn = 0x51,
+                       ins = 0x52, del = 0x53;
+constexpr std::uint8_t ctrl_left = 0x73, ctrl_right = 0x74, ctrl_end = 0x75,
+                       ctrl_pgdn = 0x76, ctrl_home = 0x77, ctrl_pgup = 0x84;
+constexpr std::uint8_t shift_tab = 0x0F;
+}  // namespace scan
+
+// DOS function 06h with DL = FFh: returns the next byte if one is ready,
+// else -1 (the zero flag).  Never waits.  When the key source is exhausted
+// it keeps returning -1.
+int dos_direct_input();
+
+// DOS function 07h: waits for the next byte and returns it.  When the key
+// source is exhausted (end of standard input, or the end of a test's
+// script), calls the input-exhausted handler, which ends the program; the
+// call never returns in that case.
+int dos_wait_input();
+
+// The program's own exit path for exhausted input (for example its common
+// exit).  It must not return; if it does, or none is set, the layer ends
+// the program with `dos_exit(0)`.
+using ExhaustedHandler = void (*)();
+void on_input_exhausted(ExhaustedHandler h);
+
+// Tests: queue keys.  `push_keys` queues the bytes as they are ("\r",
+// "\x1b", ...); `push_ext` queues 0 and a scan code.  Queued keys are read
+// before any other source.
+void push_keys(std::string_view bytes);
+void push_ext(std::uint8_t scan_code);
+// Number of queued bytes not yet read.
+std::size_t keys_pending();
+
+// Forgets queued keys and the exhausted handler; the key source goes back
+// to the one the console chose.
+void reset_keyboard();
+
+}  // namespace pc
