@@ -1,0 +1,86 @@
+// Guarded allocation, DOS file names and small string helpers of the
+// converter's screen library.
+//
+// Memory.  Every allocation of the converter goes through xalloc, which
+// never returns empty-handed.  Allocations are charged to the emulated
+// PC's free memory (pc::reserve / pc::release): a block costs its size
+// rounded up to whole 16-byte paragraphs plus one paragraph of header, as
+// on a DOS far heap, so DOS's largest-block figure
+// (pc::dos_largest_block) goes down as the converter allocates and up
+// again as it frees.  When the budget (or the host) cannot give a block,
+// xalloc writes its "memory has been overbooked" message with the size
+// and ends the program with exit code 0.  xfree gives a block and its
+// budget back.
+//
+// Paths.  Path buffers hold 80 bytes: at most 79 characters and the NUL.
+// A path is taken apart in the DOS 8.3 model into drive (2), directory up
+// to the last backslash or slash (65), name up to the last dot (8) and
+// extension with its dot (4); longer pieces are cut to those limits.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+constexpr std::size_t path_max = 80;  // bytes of a path buffer, NUL included
+
+// ---- Allocation ----------------------------------------------------------------
+void* xalloc(std::size_t size);
+void* xcalloc(std::size_t size);  // xalloc, zero-filled
+void xfree(void* p);              // null does nothing
+// n zero-filled plain records of type T (trivial types only), freed with xfree.
+template <class T>
+T* xcalloc_of(std::size_t n = 1) {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_default_constructible_v<T>,
+                  "xcalloc_of holds plain records only");
+    return static_cast<T*>(xcalloc(sizeof(T) * n));
+}
+// Live blocks and the bytes they hold (tests: nothing leaks).
+std::size_t xalloc_live_blocks();
+std::size_t xalloc_live_bytes();
+// Frees every live block and gives its budget back (tests, between runs).
+void reset_alloc();
+
+// ---- Files ------------------------------------------------------------------------
+// Gives the file path the extension ext (".OSD"): deletes any file of the
+// new name, then renames.  The extension replaced is the one of the last
+// component (a dot in a directory name is not taken).  0 on success, -1.
+// path itself is unchanged.
+int rename_ext(const char* path, const char* ext);
+
+// ---- Path building -------------------------------------------------------------
+// Drive and directory of dir_src (after dir_slash, so C:\QV is a
+// directory), name of name_src, extension of ext_src, into dst (80 bytes;
+// allocated with xalloc when dst is null).  Returns dst.
+char* make_path(char* dst, const char* dir_src, const char* name_src, const char* ext_src);
+// 1 when make_path with these sources would cut no piece and give at most
+// 79 characters; 0 when the result would not be the path asked for.
+int path_fits(const char* dir_src, const char* name_src, const char* ext_src);
+// Copy of src with a backslash added unless it is empty, holds a dot, or
+// ends in a backslash or colon (dst 80 bytes, xalloc'ed when null).
+char* dir_slash(char* dst, const char* src);
+// Just past the last backslash; else past the last colon; else path.
+// (A slash is not looked at here.)
+const char* name_of(const char* path);
+char* name_of(char* path);
+// The last dot of path, or an empty string when it holds none.
+const char* ext_of(const char* path);
+// In place: drops drive and directory / cuts at the last dot.  Return path.
+char* strip_dir(char* path);
+char* strip_ext(char* path);
+// Byte-wise comparison of *a and *b (the picker's sort order).
+int name_cmp(const char* const* a, const char* const* b);
+
+// ---- Strings and blocks -----------------------------------------------------------
+// First character that is neither blank nor tab; s itself when there is none.
+const char* skip_blanks(const char* s);
+char* skip_blanks(char* s);
+// Removes blanks and tabs at both ends in place; returns the new length.
+int trim_blanks(char* s);
+// Last character that is neither blank nor tab, no further back than s[0]
+// (s must not be empty).
+char* last_nonblank(char* s);
+void fill_bytes(void* dst, std::uint8_t value, std::size_t count);
+void move_bytes(void* dst, const void* src, std::size_t count);  // overlap allowed
+void fill_cells(std::uint16_t* dst, std::uint16_t cell, std::size_t count);

@@ -1,0 +1,68 @@
+// Files by pattern: the directory scan, running an action on every
+// matching file, and the full-screen file picker that lists the matches,
+// lets the user type a file name or another directory instead, and hands
+// back the chosen file already open.
+//
+// Only ordinary files are listed (read-only and archive files included;
+// hidden and system files, directories, the volume label and host names
+// beginning with a dot never).  Names are bare DOS names in upper case,
+// found on the host whatever their case.
+#pragma once
+
+#include <functional>
+
+#include "pc/dos.h"
+
+// Result of a directory scan.
+struct scan {
+    int count = 0;            // matching files
+    char path[80] = {};       // the pattern scanned (the caller's, or dir\*.* for a directory)
+    char** names = nullptr;   // count names, sorted byte for byte; null when count is 0
+    char* storage = nullptr;  // all names, each NUL-terminated; null when count is 0
+};
+
+// Scans pattern; a pattern that matches no file but names a directory
+// scans that directory's "*.*".  Never null (memory exhaustion ends the
+// program).  Free with scan_free.
+scan* dir_scan(const char* pattern);
+// Frees s and its names; 1, or 0 for a null pointer.
+int scan_free(scan* s);
+
+// Calls action once per matching file, in sorted order, with the file's
+// path (the pattern's drive and directory and the name).  No match: the
+// message "<pattern> : no files match.".  A pattern whose paths would not
+// fit the 80-byte path buffer is refused with a message.  Returns the
+// number of matches (0 when refused).
+int for_each_match(const char* pattern, const std::function<void(const char*)>& action);
+
+// The file picker: files matching pattern in dir (dir may be empty: the
+// current directory).  Opens the chosen file with the stream mode mode
+// ("rb", "wb", "r+b", "ab" ...) and returns it with its path in result
+// (80 bytes); returns a closed File when the user gives up (Esc) or a file
+// chosen from the list cannot be opened.  row and col (from 0) place the
+// list window's top-left corner.  title is not shown: the window carries
+// the scanned pattern.
+pc::File pick_file(char* result, const char* dir, const char* pattern, const char* title,
+                   const char* mode, int row, int col);
+// The picker proper on a complete pattern path.
+pc::File pick_worker(char* result, const char* path, const char* title, const char* mode,
+                     int row, int col);
+// Asks for a file name in the full-width prompt window on row 2, starting
+// with buf's text; 1 with the trimmed answer in buf (at most width - 1
+// characters; buf must hold width bytes), 0 after Esc or an empty answer.
+int ask_name(const char* prompt, char* buf, int width);
+
+// Opens name with a stream mode and returns it; on failure shows the
+// message window with name, " : " and text (" Can't open file" when text
+// is null) and returns a closed File.
+pc::File open_or_warn(const char* name, const char* mode, const char* text = nullptr);
+// The check-only form: 1 when name exists, else the same message and 0.
+int exists_or_warn(const char* name, const char* text = nullptr);
+
+// Opens a DOS file with a stream mode: "r" read, "w" create/truncate, "a"
+// append (created when missing), "+" read and write; "b" and "t" are
+// accepted and mean nothing here.  A closed File on failure (no message).
+pc::File open_stream(const char* name, const char* mode);
+
+// Forgets the picker's last typed name (tests).
+void reset_picker();

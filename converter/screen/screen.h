@@ -1,0 +1,15 @@
+// The converter's whole screen and keyboard library in one include.
+#pragma once
+
+#include "converter/screen/helpers.h"
+#include "converter/screen/input.h"
+#include "converter/screen/message.h"
+#include "converter/screen/picker.h"
+#include "converter/screen/picklist.h"
+#include "converter/screen/video.h"
+#include "converter/screen/window.h"
+
+// Puts every part of the library back to its start state: video state,
+// image stack, message window, editor mode, pick list, picker, and frees
+// every block still allocated through xalloc (tests, between runs).
+void reset_screen();
