@@ -19,6 +19,7 @@
 // PC_HEADLESS=1 forces headless mode even on a terminal.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace pc {
@@ -55,5 +56,17 @@ void ring_bell();
 // Headless and harness: text of one screen row as UTF-8 with trailing
 // blanks trimmed.
 std::string row_text(int row);
+// DOS console output (handles 1 and 2): on a terminal through the BIOS
+// teletype (a lone LF as CR LF, tabs to the next multiple of 8), else the
+// bytes as written.
+void console_write(int fd, const char* data, std::size_t n);
+// present() for keyboard polling: at most one update every 15 ms.
+void present_polled();
+// Harness mode: no terminal, no standard input, output captured.
+void enter_harness();
+const std::string& captured_output();
+void clear_captured_output();
+// Lets shutdown() run again (the harness runs several programs).
+void rearm_shutdown();
 
 }  // namespace pc

@@ -145,4 +145,12 @@ int op_count(Op op);  // calls of op since the last reset
 // every drive's current directory back to where it started.
 void reset_dos();
 
+// ---- used inside the layer -------------------------------------------------------
+// Sets the drives up from the host's current directory and a PC_DRIVES value
+// (nullptr or empty: no mapped drives); the default drive is C:.  Entries it
+// cannot use are reported on standard error and skipped.
+void setup_drives(const char* pc_drives);
+// Maps every drive onto host_dir, each current directory at its root.
+void map_all_drives(const std::string& host_dir);
+
 }  // namespace pc

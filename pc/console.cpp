@@ -1,0 +1,250 @@
+// The console: where the emulated screen, keyboard and DOS console output
+// meet the host (a live terminal, plain standard streams, or a test's
+// captured string).
+#include "pc/console.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "pc/cp437.h"
+#include "pc/dos.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+#include "pc/terminal.h"
+
+namespace pc {
+namespace {
+
+struct Console {
+    Mode mode = Mode::headless;
+    bool shut = false;
+    bool atexit_set = false;
+    bool last_was_cr = false;  // terminal console output: the byte before was CR
+    std::string captured;
+    std::chrono::steady_clock::time_point last_present{};
+};
+
+Console& con() {
+    static Console c;
+    return c;
+}
+
+void write_all(int fd, const char* data, std::size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, data, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return;  // the host stream is gone; nothing better to do with the text
+        }
+        data += w;
+        n -= static_cast<std::size_t>(w);
+    }
+}
+
+int last_nonblank_row() {
+    int last = screen_rows() - 1;
+    while (last >= 0 && row_text(last).empty()) --last;
+    return last;
+}
+
+// The final screen as text, down to its last row that is not blank.
+std::string final_screen() {
+    std::string out;
+    int last = last_nonblank_row();
+    for (int r = 0; r <= last; ++r) {
+        out += row_text(r);
+        out += '\n';
+    }
+    return out;
+}
+
+void at_exit_handler() { shutdown(); }
+
+bool env_flag(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v && std::string_view(v) != "0";
+}
+
+void show_screen() {
+    int row, col;
+    get_cursor(row, col);
+    const std::uint16_t* cells = video_ram(video_segment()) +
+                                 peekb(bda::seg, bda::active_page) % 8 *
+                                     (peekw(bda::seg, bda::page_size) / 2);
+    term::show(cells, screen_rows(), screen_cols(), config().adapter == Adapter::mono, row, col,
+               cursor_visible());
+}
+
+}  // namespace
+
+void boot(bool rows_from_terminal) {
+    Console& c = con();
+    Config cfg;
+    if (const char* a = std::getenv("PC_ADAPTER"); a && *a) {
+        std::string_view v(a);
+        if (v == "mono") cfg.adapter = Adapter::mono;
+        else if (v == "cga") cfg.adapter = Adapter::cga;
+        else if (v == "ega") cfg.adapter = Adapter::ega;
+        else std::fprintf(stderr, "PC_ADAPTER=%s not known (ega, cga or mono); using ega\n", a);
+    }
+    if (const char* mem = std::getenv("PC_MEMORY"); mem && *mem) {
+        char* end = nullptr;
+        errno = 0;
+        unsigned long kib = std::strtoul(mem, &end, 10);
+        if (errno == 0 && end && *end == '\0' && kib <= 4u * 1024u * 1024u)
+            cfg.free_memory = static_cast<std::uint32_t>(kib * 1024u);
+        else
+            std::fprintf(stderr, "PC_MEMORY=%s is not a size in KiB; using %u KiB\n", mem,
+                         static_cast<unsigned>(cfg.free_memory / 1024));
+    }
+    setup_drives(std::getenv("PC_DRIVES"));
+
+    c.mode = Mode::headless;
+    c.shut = false;
+    c.last_was_cr = false;
+    c.captured.clear();
+    if (!env_flag("PC_HEADLESS") && ::isatty(0) && ::isatty(1) && term::start()) {
+        c.mode = Mode::terminal;
+        // Only an EGA or VGA has text modes of other sizes than 80 x 25.
+        if (rows_from_terminal && cfg.adapter == Adapter::ega) {
+            cfg.rows = term::rows();
+            cfg.cols = term::cols();
+        }
+    }
+    reset_all(cfg);
+    if (!c.atexit_set) {
+        std::atexit(at_exit_handler);
+        c.atexit_set = true;
+    }
+    if (c.mode == Mode::terminal) present();
+}
+
+Mode mode() { return con().mode; }
+
+void present() {
+    Console& c = con();
+    if (c.mode != Mode::terminal || c.shut) return;
+    c.last_present = std::chrono::steady_clock::now();
+    show_screen();
+}
+
+void present_polled() {
+    Console& c = con();
+    if (c.mode != Mode::terminal) return;
+    if (std::chrono::steady_clock::now() - c.last_present < std::chrono::milliseconds(15)) return;
+    present();
+}
+
+void shutdown() {
+    Console& c = con();
+    if (c.shut) return;
+    c.shut = true;
+    switch (c.mode) {
+    case Mode::terminal: {
+        show_screen();
+        term::stop();
+        std::string text = final_screen();
+        write_all(1, text.data(), text.size());
+        break;
+    }
+    case Mode::headless: {
+        std::fflush(stdout);
+        std::string text = final_screen();
+        write_all(1, text.data(), text.size());
+        break;
+    }
+    case Mode::harness: c.captured += final_screen(); break;
+    }
+}
+
+void suspend() {
+    if (con().mode != Mode::terminal) return;
+    present();
+    term::suspend();
+}
+
+void resume() {
+    if (con().mode != Mode::terminal) return;
+    term::resume();
+    present();
+}
+
+void row_leaving(int row) {
+    Console& c = con();
+    if (c.mode == Mode::terminal) return;
+    std::string text = row_text(row);
+    text += '\n';
+    host_write(1, text.data(), text.size());
+}
+
+void host_write(int fd, const char* data, std::size_t n) {
+    Console& c = con();
+    if (c.mode == Mode::harness) {
+        c.captured.append(data, n);
+        return;
+    }
+    std::fflush(fd == 2 ? stderr : stdout);
+    write_all(fd, data, n);
+}
+
+void console_write(int fd, const char* data, std::size_t n) {
+    Console& c = con();
+    if (c.mode != Mode::terminal) {
+        host_write(fd, data, n);
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint8_t ch = static_cast<std::uint8_t>(data[i]);
+        if (ch == '\n' && !c.last_was_cr) teletype('\r');
+        if (ch == '\t') {
+            int row, col;
+            get_cursor(row, col);
+            do {
+                teletype(' ');
+                ++col;
+            } while (col % 8 != 0 && col < screen_cols());
+        } else {
+            teletype(ch);
+        }
+        c.last_was_cr = ch == '\r';
+    }
+}
+
+void ring_bell() {
+    if (con().mode != Mode::terminal) return;
+    present();
+    term::bell();
+}
+
+std::string row_text(int row) {
+    std::string out;
+    const int cols = screen_cols();
+    int end = cols;
+    while (end > 0) {
+        std::uint8_t ch = static_cast<std::uint8_t>(screen_cell(row, end - 1));
+        if (ch != 0x20 && ch != 0) break;
+        --end;
+    }
+    for (int col = 0; col < end; ++col)
+        out += cp437_utf8(static_cast<std::uint8_t>(screen_cell(row, col)));
+    return out;
+}
+
+void enter_harness() {
+    Console& c = con();
+    c.mode = Mode::harness;
+    c.shut = false;
+    c.last_was_cr = false;
+    c.captured.clear();
+}
+
+const std::string& captured_output() { return con().captured; }
+void clear_captured_output() { con().captured.clear(); }
+void rearm_shutdown() { con().shut = false; }
+
+}  // namespace pc

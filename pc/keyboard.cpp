@@ -1,0 +1,133 @@
+// DOS console input (functions 06h and 07h) from the test queue, the
+// terminal or standard input.
+#include "pc/keyboard.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <deque>
+
+#include "pc/console.h"
+#include "pc/dos.h"
+#include "pc/terminal.h"
+
+namespace pc {
+namespace {
+
+// A program that only ever polls would spin for good once its keys are
+// gone; after this many empty polls of an exhausted source the layer takes
+// the exhausted path as a waiting read would.
+constexpr long exhausted_polls_limit = 1'000'000;
+
+struct Keyboard {
+    std::deque<std::uint8_t> queue;
+    ExhaustedHandler handler = nullptr;
+    bool stdin_eof = false;
+    long empty_polls = 0;
+};
+
+Keyboard& kb() {
+    static Keyboard k;
+    return k;
+}
+
+int pop_queue() {
+    Keyboard& k = kb();
+    if (k.queue.empty()) return -1;
+    int v = k.queue.front();
+    k.queue.pop_front();
+    return v;
+}
+
+[[noreturn]] void exhausted() {
+    ExhaustedHandler h = kb().handler;
+    if (h) h();
+    dos_exit(0);
+}
+
+// One byte of standard input, waiting or not; -1 when none (or at its end).
+int read_stdin(bool wait) {
+    Keyboard& k = kb();
+    if (k.stdin_eof) return -1;
+    if (!wait) {
+        pollfd p{0, POLLIN, 0};
+        int n = ::poll(&p, 1, 0);
+        if (n <= 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR))) return -1;
+    }
+    for (;;) {
+        unsigned char c;
+        ssize_t n = ::read(0, &c, 1);
+        if (n == 1) return c;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) return -1;
+        k.stdin_eof = true;
+        return -1;
+    }
+}
+
+}  // namespace
+
+int dos_direct_input() {
+    Keyboard& k = kb();
+    int v = pop_queue();
+    if (v >= 0) {
+        k.empty_polls = 0;
+        return v;
+    }
+    bool source_gone = false;
+    switch (mode()) {
+    case Mode::harness: source_gone = true; break;
+    case Mode::headless:
+        v = read_stdin(false);
+        source_gone = v < 0 && k.stdin_eof;
+        break;
+    case Mode::terminal:
+        present_polled();
+        v = term::read_key(false);
+        break;
+    }
+    if (v >= 0) {
+        k.empty_polls = 0;
+        return v;
+    }
+    if (source_gone && ++k.empty_polls >= exhausted_polls_limit) exhausted();
+    return -1;
+}
+
+int dos_wait_input() {
+    int v = pop_queue();
+    if (v >= 0) return v;
+    switch (mode()) {
+    case Mode::harness: break;
+    case Mode::headless: v = read_stdin(true); break;
+    case Mode::terminal:
+        present();
+        v = term::read_key(true);
+        break;
+    }
+    if (v >= 0) return v;
+    exhausted();
+}
+
+void on_input_exhausted(ExhaustedHandler h) { kb().handler = h; }
+
+void push_keys(std::string_view bytes) {
+    for (char c : bytes) kb().queue.push_back(static_cast<std::uint8_t>(c));
+}
+
+void push_ext(std::uint8_t scan_code) {
+    kb().queue.push_back(0);
+    kb().queue.push_back(scan_code);
+}
+
+std::size_t keys_pending() { return kb().queue.size(); }
+
+void reset_keyboard() {
+    Keyboard& k = kb();
+    k.queue.clear();
+    k.handler = nullptr;
+    k.empty_polls = 0;
+}
+
+}  // namespace pc

@@ -1,0 +1,88 @@
+// The in-process test harness: a fresh machine, a scratch directory as
+// every drive, scripted keys and captured console output.
+#include "pc/testing/harness.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "pc/cp437.h"
+
+namespace pc::testing {
+
+Harness::Harness(const Config& cfg) {
+    char tmpl[] = "/tmp/pc-harness-XXXXXX";
+    if (!::mkdtemp(tmpl)) throw std::runtime_error("cannot create a scratch directory");
+    dir_ = tmpl;
+    enter_harness();
+    reset(cfg);
+    reset_keyboard();
+    map_all_drives(dir_);
+}
+
+Harness::~Harness() {
+    reset_all(config());
+    map_all_drives("/");
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+    clear_captured_output();
+}
+
+std::string Harness::path(const std::string& rel) const { return dir_ + "/" + rel; }
+
+void Harness::write_file(const std::string& rel, const std::string& bytes) const {
+    std::filesystem::path p(path(rel));
+    if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + p.string());
+}
+
+std::string Harness::read_file(const std::string& rel) const {
+    std::ifstream in(path(rel), std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path(rel));
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool Harness::exists(const std::string& rel) const {
+    std::error_code ec;
+    return std::filesystem::exists(path(rel), ec);
+}
+
+int Harness::run(const std::function<void()>& fn) {
+    rearm_shutdown();
+    try {
+        fn();
+    } catch (const ProgramExit& e) {
+        return e.code;
+    }
+    return -1;
+}
+
+std::string Harness::row_bytes(int row) const {
+    std::string out;
+    for (int c = 0; c < screen_cols(); ++c) out += static_cast<char>(ch(row, c));
+    return out;
+}
+
+std::string Harness::screen() const {
+    std::string out;
+    int last = screen_rows() - 1;
+    while (last >= 0 && row_text(last).empty()) --last;
+    for (int r = 0; r <= last; ++r) {
+        if (r) out += '\n';
+        out += row_text(r);
+    }
+    return out;
+}
+
+const std::string& Harness::output() const { return captured_output(); }
+
+void Harness::clear_output() { clear_captured_output(); }
+
+}  // namespace pc::testing
