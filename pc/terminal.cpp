@@ -1,0 +1,611 @@
+// The live terminal: ncurses for the screen, the terminal's own bytes for
+// the keys (decoded by pc/keydecode), and the restore paths.
+//
+// Keys are read from the terminal device directly rather than through
+// ncurses' keypad decoding: terminfo lacks most modified keys (inside tmux
+// with TERM=screen there is no Ctrl-Left at all), and decoding the bytes
+// ourselves also swallows unknown sequences instead of typing them.  The
+// wait that tells Esc from the start of a sequence is `escape_wait_ms`.
+//
+// Signal handlers do only what is async-signal-safe: restoring the saved
+// terminal modes (tcsetattr), writing prepared byte strings and setting
+// flags.  Everything ncurses does happens in show() and read_key().
+#include "pc/terminal.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <exception>
+#include <langinfo.h>
+#include <string>
+#include <string_view>
+
+#include "pc/attr.h"
+#include "pc/cp437.h"
+#include "pc/keydecode.h"
+
+namespace pc::term {
+namespace {
+
+constexpr int escape_wait_ms = 25;
+// Largest PC screen kept: every cell of text video memory.
+constexpr int max_cells = 16384;
+
+// The signals that end the program (restore, then die of the signal) and
+// the ones handled to keep the terminal in order.
+constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE,
+                                  SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+constexpr int all_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGSEGV, SIGBUS,
+                               SIGILL, SIGFPE, SIGABRT, SIGTSTP, SIGWINCH};
+constexpr int n_signals = sizeof(all_signals) / sizeof(all_signals[0]);
+
+struct Term {
+    SCREEN* screen = nullptr;
+    FILE* out = nullptr;
+    FILE* in = nullptr;
+    int out_fd = -1;  // the terminal device: screen output, modes, size
+    int in_fd = -1;   // the same device (or standard input): keys
+    termios shell_modes{};
+    attr::Palette palette = attr::Palette::none;
+
+    // What the terminal shows: the cells last passed to show() (the whole
+    // PC screen, also the part a small terminal cannot show).
+    std::array<std::uint16_t, max_cells> shown{};
+    int shown_rows = 0, shown_cols = 0;
+    bool shown_mono = false;
+    bool redraw_all = true;
+    int cursor_mode = -1;  // curs_set state sent last, -1 unknown
+    int cursor_row = 0, cursor_col = 0;  // the cursor last asked for
+    bool cursor_visible = false;
+
+    // Glyph of every code page 437 byte for ncurses, and as UTF-8 for the
+    // signal path's final screen text.
+    std::array<wchar_t, 256> glyph{};
+    std::array<std::array<char, 4>, 256> utf8{};
+    std::array<std::uint8_t, 256> utf8_len{};
+
+    // Byte strings the signal path writes: leave attributes, show the
+    // cursor, leave the alternate screen; enter it again after a stop.
+    std::array<char, 256> leave_seq{};
+    std::size_t leave_len = 0;
+    std::array<char, 128> enter_seq{};
+    std::size_t enter_len = 0;
+
+    std::string input;    // bytes read from the terminal, not yet decoded
+    int queued = -1;      // scan code of an extended key, for the next call
+    bool suspended = false;
+
+    struct sigaction old_actions[n_signals];
+    bool handled[n_signals] = {};
+    std::terminate_handler old_terminate = nullptr;
+};
+
+Term& T() {
+    static Term t;
+    return t;
+}
+
+// Flags shared with the signal handlers.
+volatile std::sig_atomic_t g_active = 0;     // the terminal is ours
+volatile std::sig_atomic_t g_restored = 0;   // the signal path has given it back
+volatile std::sig_atomic_t g_resized = 0;
+volatile std::sig_atomic_t g_continued = 0;
+
+void write_all(int fd, const char* p, std::size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+}
+
+void append(std::array<char, 256>& buf, std::size_t& len, const char* s) {
+    if (!s || s == reinterpret_cast<const char*>(-1)) return;
+    std::size_t n = std::strlen(s);
+    if (len + n > buf.size()) return;
+    std::memcpy(buf.data() + len, s, n);
+    len += n;
+}
+
+// Strips terminfo delay padding ($<5>) so the strings can be written as they are.
+std::string unpadded(const char* s) {
+    std::string out;
+    if (!s || s == reinterpret_cast<const char*>(-1)) return out;
+    for (const char* p = s; *p; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* q = std::strchr(p, '>');
+            if (q) {
+                p = q;
+                continue;
+            }
+        }
+        out += *p;
+    }
+    return out;
+}
+
+void prepare_sequences(Term& t) {
+    std::array<char, 256> buf{};
+    std::size_t len = 0;
+    std::string sgr0 = unpadded(tigetstr("sgr0"));
+    std::string cnorm = unpadded(tigetstr("cnorm"));
+    std::string rmcup = unpadded(tigetstr("rmcup"));
+    std::string smcup = unpadded(tigetstr("smcup"));
+    std::string cup = unpadded(tigetstr("cup"));
+    append(buf, len, sgr0.c_str());
+    append(buf, len, cnorm.c_str());
+    // Without an alternate screen, the text goes below what the program drew.
+    if (rmcup.empty() && !cup.empty()) {
+        const char* go = tiparm(cup.c_str(), LINES - 1, 0);
+        std::string g = unpadded(go);
+        append(buf, len, g.c_str());
+        append(buf, len, "\r\n");
+    }
+    append(buf, len, rmcup.c_str());
+    t.leave_seq = buf;
+    t.leave_len = len;
+    std::size_t n = std::min(smcup.size(), t.enter_seq.size());
+    std::memcpy(t.enter_seq.data(), smcup.data(), n);
+    t.enter_len = n;
+}
+
+void prepare_glyphs(Term& t) {
+    for (int c = 0; c < 256; ++c) {
+        auto b = static_cast<std::uint8_t>(c);
+        char32_t u = c == 0 ? U' ' : cp437_to_unicode(b);
+        auto w = static_cast<wchar_t>(u);
+        // A glyph the locale cannot show in one cell would shift the row.
+        if (u >= 0x80 && ::wcwidth(w) != 1) w = L'?';
+        t.glyph[b] = w;
+        std::string_view s = c == 0 ? std::string_view(" ") : cp437_utf8(b);
+        std::size_t n = std::min<std::size_t>(s.size(), 4);
+        std::memcpy(t.utf8[b].data(), s.data(), n);
+        t.utf8_len[b] = static_cast<std::uint8_t>(n);
+    }
+}
+
+// The final screen as text, rows with trailing blanks trimmed, down to the
+// last row that is not blank; only async-signal-safe calls.
+void write_final_screen(const Term& t) {
+    int last = -1;
+    for (int r = 0; r < t.shown_rows; ++r)
+        for (int c = 0; c < t.shown_cols; ++c) {
+            auto ch = static_cast<std::uint8_t>(t.shown[static_cast<std::size_t>(r * t.shown_cols + c)]);
+            if (ch != ' ' && ch != 0) last = r;
+        }
+    char line[4 * 256 + 2];
+    for (int r = 0; r <= last; ++r) {
+        std::size_t n = 0, keep = 0;
+        for (int c = 0; c < t.shown_cols && c < 256; ++c) {
+            auto ch = static_cast<std::uint8_t>(t.shown[static_cast<std::size_t>(r * t.shown_cols + c)]);
+            std::memcpy(line + n, t.utf8[ch].data(), t.utf8_len[ch]);
+            n += t.utf8_len[ch];
+            if (ch != ' ' && ch != 0) keep = n;
+        }
+        line[keep] = '\n';
+        write_all(t.out_fd, line, keep + 1);
+    }
+}
+
+// Gives the terminal back from a signal handler or std::terminate: the
+// modes saved at start, the cursor, the normal screen, no pending input,
+// and the final screen's text (the console does that on a normal end).
+void restore_from_signal() {
+    if (!g_active || g_restored) return;
+    g_restored = 1;
+    Term& t = T();
+    if (t.suspended) return;  // a child has the terminal in its normal modes
+    write_all(t.out_fd, t.leave_seq.data(), t.leave_len);
+    ::tcsetattr(t.out_fd, TCSADRAIN, &t.shell_modes);
+    ::tcflush(t.in_fd, TCIFLUSH);
+    write_final_screen(t);
+}
+
+int signal_index(int sig) {
+    for (int i = 0; i < n_signals; ++i)
+        if (all_signals[i] == sig) return i;
+    return -1;
+}
+
+void on_ending_signal(int sig) {
+    int saved_errno = errno;
+    restore_from_signal();
+    // Die of the signal as if we had not been here: the handler that was
+    // there before (normally the default action) gets it.
+    int i = signal_index(sig);
+    if (i >= 0) ::sigaction(sig, &T().old_actions[i], nullptr);
+    else ::signal(sig, SIG_DFL);
+    ::raise(sig);
+    errno = saved_errno;
+}
+
+void on_stop_signal(int) {
+    int saved_errno = errno;
+    Term& t = T();
+    bool ours = g_active && !g_restored && !t.suspended;
+    termios prog_modes{};
+    if (ours) {
+        ::tcgetattr(t.out_fd, &prog_modes);
+        write_all(t.out_fd, t.leave_seq.data(), t.leave_len);
+        ::tcsetattr(t.out_fd, TCSADRAIN, &t.shell_modes);
+    }
+    // Stop for real, with the handler back in place once we continue.
+    struct sigaction dfl {}, mine {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    ::sigaction(SIGTSTP, &dfl, &mine);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, SIGTSTP);
+    ::raise(SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+    // Continued.
+    ::sigaction(SIGTSTP, &mine, nullptr);
+    if (ours) {
+        ::tcsetattr(t.out_fd, TCSADRAIN, &prog_modes);
+        write_all(t.out_fd, t.enter_seq.data(), t.enter_len);
+        g_continued = 1;  // the next show() or read_key() redraws
+    }
+    errno = saved_errno;
+}
+
+void on_resize_signal(int) { g_resized = 1; }
+
+void on_terminate() {
+    restore_from_signal();
+    std::terminate_handler old = T().old_terminate;
+    if (old && old != on_terminate) old();
+    std::abort();
+}
+
+void install_handlers(Term& t) {
+    for (int i = 0; i < n_signals; ++i) {
+        int sig = all_signals[i];
+        t.handled[i] = false;
+        if (::sigaction(sig, nullptr, &t.old_actions[i]) != 0) continue;
+        bool ending = std::find(std::begin(ending_signals), std::end(ending_signals), sig) !=
+                      std::end(ending_signals);
+        // A signal the caller chose to ignore (nohup, a shell without job
+        // control) stays ignored.
+        if (ending && (t.old_actions[i].sa_flags & SA_SIGINFO) == 0 &&
+            t.old_actions[i].sa_handler == SIG_IGN)
+            continue;
+        if (sig == SIGTSTP && (t.old_actions[i].sa_flags & SA_SIGINFO) == 0 &&
+            t.old_actions[i].sa_handler == SIG_IGN)
+            continue;
+        struct sigaction sa {};
+        sigemptyset(&sa.sa_mask);
+        sa.sa_handler = sig == SIGWINCH ? on_resize_signal
+                        : sig == SIGTSTP ? on_stop_signal
+                                         : on_ending_signal;
+        sa.sa_flags = 0;  // no SA_RESTART: a blocked read_key wakes up
+        if (::sigaction(sig, &sa, nullptr) == 0) t.handled[i] = true;
+    }
+    t.old_terminate = std::set_terminate(on_terminate);
+}
+
+void remove_handlers(Term& t) {
+    for (int i = 0; i < n_signals; ++i)
+        if (t.handled[i]) {
+            ::sigaction(all_signals[i], &t.old_actions[i], nullptr);
+            t.handled[i] = false;
+        }
+    std::set_terminate(t.old_terminate);
+    t.old_terminate = nullptr;
+}
+
+void set_cursor_mode(Term& t, int mode) {
+    if (t.cursor_mode == mode) return;
+    curs_set(mode);
+    t.cursor_mode = mode;
+}
+
+void draw_cell(const Term& t, int r, int c, std::uint16_t cell, bool mono) {
+    attr::Look l = attr::look(static_cast<std::uint8_t>(cell >> 8), mono, t.palette);
+    attr_t a = A_NORMAL;
+    if (l.bold) a |= A_BOLD;
+    if (l.blink) a |= A_BLINK;
+    if (l.underline) a |= A_UNDERLINE;
+    if (l.reverse) a |= A_REVERSE;
+    short pair = 0;
+    if (t.palette != attr::Palette::none)
+        pair = static_cast<short>(attr::pair_number(l.fg, l.bg, t.palette));
+    wchar_t text[2] = {l.blank ? L' ' : t.glyph[static_cast<std::uint8_t>(cell)], 0};
+    cchar_t cc;
+    setcchar(&cc, text, a, pair, nullptr);
+    mvwadd_wch(stdscr, r, c, &cc);
+}
+
+// Takes a new terminal size (after SIGWINCH) and a return from a stop.
+void handle_events(Term& t) {
+    if (g_continued) {
+        g_continued = 0;
+        // ncurses still believes it owns the screen; a full repaint brings
+        // the picture back.
+        clearok(curscr, TRUE);
+        t.cursor_mode = -1;
+        t.redraw_all = true;
+    }
+    if (g_resized) {
+        g_resized = 0;
+        winsize ws{};
+        if (::ioctl(t.out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+            resizeterm(ws.ws_row, ws.ws_col);
+            werase(stdscr);
+            clearok(curscr, TRUE);
+            t.redraw_all = true;
+        }
+    }
+}
+
+// Draws the cells in `t.shown` that differ from what is on the screen
+// (all when redraw_all) and places the cursor.
+void paint(Term& t, const std::uint16_t* cells, int rows, int cols, bool mono, int cursor_row,
+           int cursor_col, bool cursor_visible) {
+    bool all = t.redraw_all || rows != t.shown_rows || cols != t.shown_cols || mono != t.shown_mono;
+    if (all && (rows < t.shown_rows || cols < t.shown_cols)) werase(stdscr);
+    int vis_rows = std::min(rows, LINES), vis_cols = std::min(cols, COLS);
+    bool changed = all;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            auto i = static_cast<std::size_t>(r * cols + c);
+            std::uint16_t cell = cells[i];
+            if (!all && t.shown[i] == cell) continue;
+            t.shown[i] = cell;
+            if (r < vis_rows && c < vis_cols) {
+                draw_cell(t, r, c, cell, mono);
+                changed = true;
+            }
+        }
+    t.shown_rows = rows;
+    t.shown_cols = cols;
+    t.shown_mono = mono;
+    t.redraw_all = false;
+    t.cursor_row = cursor_row;
+    t.cursor_col = cursor_col;
+    t.cursor_visible = cursor_visible;
+
+    bool cursor_on = cursor_visible && cursor_row >= 0 && cursor_row < vis_rows &&
+                     cursor_col >= 0 && cursor_col < vis_cols;
+    int y, x;
+    getyx(stdscr, y, x);
+    if (cursor_on && (y != cursor_row || x != cursor_col)) {
+        wmove(stdscr, cursor_row, cursor_col);
+        changed = true;
+    }
+    if (changed || t.cursor_mode != (cursor_on ? 1 : 0)) {
+        wnoutrefresh(stdscr);
+        doupdate();
+        set_cursor_mode(t, cursor_on ? 1 : 0);
+    }
+}
+
+void repaint(Term& t) {
+    t.redraw_all = true;
+    std::array<std::uint16_t, max_cells> copy = t.shown;
+    paint(t, copy.data(), t.shown_rows, t.shown_cols, t.shown_mono, t.cursor_row, t.cursor_col,
+          t.cursor_visible);
+}
+
+// Waits up to `ms` (-1: no limit) for input and appends what is there.
+// Returns false on timeout; sets `gone` when the terminal has gone away.
+bool fill(Term& t, int ms, bool& gone) {
+    pollfd p{t.in_fd, POLLIN, 0};
+    int n = ::poll(&p, 1, ms);
+    if (n <= 0) return false;  // timeout, or a signal (EINTR)
+    char buf[256];
+    ssize_t got = ::read(t.in_fd, buf, sizeof buf);
+    if (got > 0) {
+        t.input.append(buf, static_cast<std::size_t>(got));
+        return true;
+    }
+    if (got == 0 || (errno != EINTR && errno != EAGAIN)) gone = true;
+    return false;
+}
+
+}  // namespace
+
+bool start() {
+    Term& t = T();
+    if (t.screen) return true;
+    // Only the character type: ncurses needs it for the wide glyphs, while
+    // the programs' own formatting (LC_NUMERIC and the rest) stays "C".
+    std::setlocale(LC_CTYPE, "");
+    // The screen shows code page 437 as Unicode; a locale that is not UTF-8
+    // could not draw the box characters, so it gives way to C.UTF-8 where
+    // the system has it (terminals today are UTF-8 whatever the locale says).
+    if (std::string_view(nl_langinfo(CODESET)) != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
+
+    // The terminal device itself, so that redirected standard streams do
+    // not matter; else standard output and input when they are terminals.
+    int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    int fd_in = -1;
+    if (fd >= 0) {
+        fd_in = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    } else {
+        if (!::isatty(0) || !::isatty(1)) return false;
+        fd = ::fcntl(1, F_DUPFD_CLOEXEC, 3);
+        fd_in = ::fcntl(0, F_DUPFD_CLOEXEC, 3);
+    }
+    if (fd < 0) {
+        if (fd_in >= 0) ::close(fd_in);
+        return false;
+    }
+    termios modes{};
+    if (fd_in < 0 || ::tcgetattr(fd, &modes) != 0) {
+        if (fd_in >= 0) ::close(fd_in);
+        ::close(fd);
+        return false;
+    }
+    t.out = ::fdopen(fd, "w");
+    t.in = ::fdopen(fd_in, "r");
+    const char* term_name = std::getenv("TERM");
+    if (t.out && t.in && term_name && *term_name && std::string_view(term_name) != "dumb")
+        t.screen = newterm(nullptr, t.out, t.in);
+    if (!t.screen) {
+        if (t.out) std::fclose(t.out);
+        else ::close(fd);
+        if (t.in) std::fclose(t.in);
+        else ::close(fd_in);
+        t.out = t.in = nullptr;
+        return false;
+    }
+    t.out_fd = fd;
+    t.in_fd = fd_in;
+    t.shell_modes = modes;
+    raw();
+    noecho();
+    nonl();
+    meta(stdscr, TRUE);
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, FALSE);  // the keys are decoded from the raw bytes
+    typeahead(-1);          // never leave a screen update half done for typed keys
+    leaveok(stdscr, FALSE);
+    scrollok(stdscr, FALSE);
+    t.palette = attr::Palette::none;
+    if (has_colors() && start_color() == OK && COLORS >= 8) {
+        bool sixteen = COLORS >= 16 && COLOR_PAIRS >= 128;
+        t.palette = sixteen ? attr::Palette::sixteen : attr::Palette::eight;
+        int fgs = sixteen ? 16 : 8;
+        for (int bg = 0; bg < 8; ++bg)
+            for (int fg = 0; fg < fgs; ++fg) {
+                int n = attr::pair_number(fg, bg, t.palette);
+                if (n > 0 && n < COLOR_PAIRS)
+                    init_pair(static_cast<short>(n), static_cast<short>(fg), static_cast<short>(bg));
+            }
+    }
+    prepare_glyphs(t);
+    prepare_sequences(t);
+    t.shown_rows = t.shown_cols = 0;
+    t.redraw_all = true;
+    t.cursor_mode = -1;
+    t.input.clear();
+    t.queued = -1;
+    t.suspended = false;
+    werase(stdscr);
+    wnoutrefresh(stdscr);
+    doupdate();
+    g_resized = 0;
+    g_continued = 0;
+    g_restored = 0;
+    g_active = 1;
+    install_handlers(t);
+    return true;
+}
+
+int rows() { return T().screen ? LINES : 25; }
+int cols() { return T().screen ? COLS : 80; }
+
+void show(const std::uint16_t* cells, int nrows, int ncols, bool mono, int cursor_row,
+          int cursor_col, bool cursor_visible) {
+    Term& t = T();
+    if (!t.screen || t.suspended || g_restored || !cells) return;
+    handle_events(t);
+    nrows = std::max(nrows, 0);
+    ncols = std::clamp(ncols, 0, 256);
+    if (nrows * ncols > max_cells) nrows = ncols ? max_cells / ncols : 0;
+    paint(t, cells, nrows, ncols, mono, cursor_row, cursor_col, cursor_visible);
+}
+
+int read_key(bool wait) {
+    Term& t = T();
+    if (t.queued >= 0) {
+        int v = t.queued;
+        t.queued = -1;
+        return v;
+    }
+    if (!t.screen || g_restored) return -1;
+    for (;;) {
+        if ((g_continued || g_resized) && !t.suspended) {
+            // Redraw at once: the program is waiting for a key, not drawing.
+            handle_events(t);
+            repaint(t);
+        }
+        if (!t.input.empty()) {
+            keys::Decoded d = keys::decode(t.input, false);
+            if (d.used == 0) {
+                // The start of a sequence: the rest follows at once or not at all.
+                bool gone = false;
+                if (fill(t, escape_wait_ms, gone)) continue;
+                d = keys::decode(t.input, true);
+            }
+            t.input.erase(0, static_cast<std::size_t>(d.used));
+            if (d.count == 0) continue;
+            if (d.count == 2) t.queued = d.dos[1];
+            return d.dos[0];
+        }
+        bool gone = false;
+        if (!fill(t, wait ? -1 : 0, gone)) {
+            if (gone || g_restored) return -1;
+            if (!wait) return -1;
+        }
+    }
+}
+
+void bell() {
+    if (T().screen && !T().suspended) beep();
+}
+
+void suspend() {
+    Term& t = T();
+    if (!t.screen || t.suspended) return;
+    def_prog_mode();
+    set_cursor_mode(t, 1);
+    endwin();
+    t.suspended = true;
+}
+
+void resume() {
+    Term& t = T();
+    if (!t.screen || !t.suspended) return;
+    t.suspended = false;
+    reset_prog_mode();
+    // The size may have changed while the child ran.
+    g_resized = 1;
+    handle_events(t);
+    clearok(curscr, TRUE);
+    t.cursor_mode = -1;
+    repaint(t);
+}
+
+void stop() {
+    Term& t = T();
+    if (!t.screen) return;
+    g_active = 0;
+    remove_handlers(t);
+    if (!g_restored && !t.suspended) {
+        set_cursor_mode(t, 1);
+        endwin();
+    }
+    // Keys typed but not read, and stray replies, stay out of the shell.
+    ::tcflush(t.in_fd, TCIFLUSH);
+    ::tcsetattr(t.out_fd, TCSADRAIN, &t.shell_modes);
+    delscreen(t.screen);
+    t.screen = nullptr;
+    std::fclose(t.out);
+    std::fclose(t.in);
+    t.out = t.in = nullptr;
+    t.out_fd = t.in_fd = -1;
+    t.input.clear();
+    t.queued = -1;
+    t.suspended = false;
+    t.shown_rows = t.shown_cols = 0;
+}
+
+}  // namespace pc::term
