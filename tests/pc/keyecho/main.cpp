@@ -1,0 +1,49 @@
+// A small program on the PC layer for the terminal's end-to-end tests: it
+// draws a frame, glyphs and colours, then shows every key it reads as its
+// DOS bytes in hexadecimal ("07: 0 73" is the eighth key, Ctrl-Left), one
+// row per key, until Esc.  With --crash the first key crashes it instead.
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+
+#include "pc/console.h"
+#include "pc/dos.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+
+namespace {
+
+void put(int row, int col, std::string_view text, std::uint8_t attribute) {
+    std::uint16_t* cells = pc::video_ram(pc::video_segment());
+    for (char c : text) {
+        if (col >= pc::screen_cols()) break;
+        cells[row * pc::screen_cols() + col++] =
+            static_cast<std::uint16_t>(static_cast<std::uint8_t>(c) | attribute << 8);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool crash = argc > 1 && std::string_view(argv[1]) == "--crash";
+    pc::boot();
+    put(0, 0, "\xC9\xCD\xCD KEYECHO \xCD\xCD\xBB", 0x1F);
+    put(1, 0, "\xBA \x0F \xB3\xB1\xDB \x10\x11\x1E\x1F \xBA", 0x0E);
+    put(1, 14, " red ", 0x4E);
+    put(1, 19, " reverse ", 0x70);
+    put(2, 0, "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC Esc ends", 0x07);
+    pc::set_cursor(3, 0);
+    for (int n = 0;; ++n) {
+        int k = pc::dos_wait_input();
+        if (crash) std::raise(SIGSEGV);
+        char text[32];
+        if (k == 0) std::snprintf(text, sizeof text, "%02d: 0 %02X  ", n % 100, pc::dos_wait_input());
+        else std::snprintf(text, sizeof text, "%02d: %02X    ", n % 100, k);
+        int row = 4 + n % 20;
+        put(row, 0, text, 0x07);
+        pc::set_cursor(row, 10);
+        if (k == 0x1B) break;
+    }
+    pc::dos_exit(0);
+}
