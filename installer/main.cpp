@@ -1,7 +1,7 @@
+#include "installer/script.h"
 #include "pc/console.h"
-#include "pc/dos.h"
 
-int main() {
-    pc::boot();
-    pc::dos_exit(0);
+int main(int argc, char** argv) {
+    pc::boot(true);
+    install::install_main(argc, argv);
 }

@@ -1,0 +1,16 @@
+// The one-line answer field: every typed answer is edited in place in a
+// field that opens at the cursor, shown in reverse video while it is edited.
+#pragma once
+
+#include <string>
+
+namespace install {
+
+// Edits `text` in a field `width` characters wide at the cursor.  Typing
+// stops at the field's limit (a starting text longer than the field is shown
+// beyond its end and can be edited but not lengthened).  Enter is the only
+// way out and the key returned (13); Ctrl-C shows "\n^Break" and quits.
+// Afterwards the cursor stands in the field where the editing cursor was.
+int edit_field(std::string& text, int width);
+
+}  // namespace install

@@ -1,0 +1,474 @@
+#include "installer/script.h"
+
+#include "installer/console.h"
+#include "installer/editor.h"
+#include "installer/vars.h"
+#include "pc/dos.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+
+namespace install {
+
+std::string line_buf;
+std::int16_t line_no = 0;
+int last_delim = 0;
+
+namespace {
+
+constexpr std::size_t file_buffer = 4096;  // each open file's buffer from DOS
+
+// The script, open for reading from its start to its end.
+int script_handle = -1;
+
+// The output file: its handle (-1 none) and the bytes not yet written.
+int out_handle = -1;
+std::string out_buf;
+
+char up(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+void close_script() {
+    if (script_handle < 0) return;
+    pc::dos_close(script_handle);
+    pc::release(file_buffer);
+    script_handle = -1;
+}
+
+// Writes out and closes the output file; false when a write or the close
+// failed.  The file is closed either way.
+bool close_output() {
+    if (out_handle < 0) return true;
+    bool ok = true;
+    if (!out_buf.empty()) {
+        int n = pc::dos_write(out_handle, out_buf.data(), static_cast<unsigned>(out_buf.size()));
+        ok = n == static_cast<int>(out_buf.size());
+        out_buf.clear();
+    }
+    if (pc::dos_close(out_handle) != 0) ok = false;
+    pc::release(file_buffer);
+    out_handle = -1;
+    return ok;
+}
+
+// The one ending with a non-zero exit status.
+[[noreturn]] void disc_write_error() {
+    close_output();
+    show("\nDisc write error");
+    quit(1);
+}
+
+void close_output_or_fail() {
+    if (!close_output()) disc_write_error();
+}
+
+void write_cfg_line(std::string_view line) {
+    out_buf.append(line);
+    out_buf.append("\r\n");
+    if (out_buf.size() < file_buffer) return;
+    int n = pc::dos_write(out_handle, out_buf.data(), static_cast<unsigned>(out_buf.size()));
+    bool ok = n == static_cast<int>(out_buf.size());
+    out_buf.clear();
+    if (!ok) disc_write_error();
+}
+
+// A file still open when another ">" line opens one is written out and
+// closed first, so that none of its lines is lost.
+bool open_output(const std::string& name) {
+    close_output_or_fail();
+    if (!pc::reserve(file_buffer)) return false;
+    int h = pc::dos_create(name.c_str());
+    if (h < 0) {
+        pc::release(file_buffer);
+        return false;
+    }
+    out_handle = h;
+    return true;
+}
+
+void box_line(std::string_view text) {
+    std::string s = "\xB3     ";
+    s += text.substr(0, 66);
+    s.resize(72, ' ');
+    s += "   \xB3\n";
+    show(s);
+}
+
+void box_edge(char left, char right) {
+    std::string s(1, left);
+    s.append(74, '\xC4');
+    s += right;
+    s += '\n';
+    show(s);
+}
+
+void banner() {
+    show("\n");
+    box_edge('\xDA', '\xBF');
+    box_line("QV application generator -- installation");
+    box_edge('\xC0', '\xD9');
+    show("\n");
+    box_edge('\xDA', '\xBF');
+    box_line("You can stop the installation at any time by typing Ctrl-Break.");
+    box_line("You can then restart INSTALL when you are ready.");
+    box_edge('\xC0', '\xD9');
+}
+
+void exhausted() { quit(0); }
+
+}  // namespace
+
+void reset_installer() {
+    line_buf.clear();
+    line_no = 0;
+    last_delim = 0;
+    script_handle = -1;
+    out_handle = -1;
+    out_buf.clear();
+    reset_vars();
+    reset_console();
+}
+
+// Every ending of the program goes this way.  An output file still open is
+// written out and closed first; if that fails the ending is a disc write
+// error with exit status 1.
+void quit(int code) {
+    if (out_handle >= 0 && !close_output()) {
+        show("\nDisc write error");
+        code = 1;
+    }
+    close_script();
+    set_attr(start_attr());
+    blank_below();
+    sync_cursor();
+    pc::dos_exit(code);
+}
+
+// ---- Reading the script ------------------------------------------------------
+
+int script_reader::next_byte() {
+    if (pending_ >= 0) {
+        int c = pending_;
+        pending_ = -1;
+        return c;
+    }
+    if (eof_) return -1;
+    if (pos_ >= buf_.size()) {
+        buf_.resize(file_buffer);
+        int n = handle_ >= 0 ? pc::dos_read(handle_, buf_.data(), file_buffer) : -1;
+        if (n <= 0) {
+            buf_.clear();
+            eof_ = true;
+            return -1;
+        }
+        buf_.resize(static_cast<std::size_t>(n));
+        pos_ = 0;
+    }
+    int c = static_cast<unsigned char>(buf_[pos_++]);
+    if (c == 0x1A) {
+        eof_ = true;
+        return -1;
+    }
+    return c;
+}
+
+// A tab that meets the end of a full line is cut there: its remaining
+// blanks are dropped rather than carried into the following line.
+bool script_reader::read_line(std::string& line) {
+    line.clear();
+    int c = next_byte();
+    if (c < 0) return false;
+    for (;; c = next_byte()) {
+        if (c < 0 || c == '\n') return true;
+        if (c == '\r') {
+            int d = next_byte();
+            if (d >= 0 && d != '\n') pending_ = d;
+            return true;
+        }
+        if (line.size() >= line_limit) {
+            pending_ = c;
+            return true;
+        }
+        if (c == '\t') {
+            do line.push_back(' ');
+            while (line.size() % 8 != 0 && line.size() < line_limit);
+        } else {
+            line.push_back(static_cast<char>(c));
+        }
+    }
+}
+
+// ---- Words ---------------------------------------------------------------------
+
+std::string_view get_word(std::string& word, std::string_view text, std::string_view stops) {
+    word.clear();
+    std::size_t p = 0;
+    const std::size_t n = text.size();
+    while (p < n && text[p] == ' ') ++p;
+    for (;;) {
+        if (p >= n) {
+            last_delim = 0;
+            break;
+        }
+        char c = text[p];
+        last_delim = static_cast<unsigned char>(c);
+        if (stops.find(c) != std::string_view::npos) {
+            ++p;
+            break;
+        }
+        if (c == ' ') {
+            while (p < n && text[p] == ' ') ++p;
+            if (p >= n) {
+                last_delim = 0;
+            } else if (stops.find(text[p]) != std::string_view::npos) {
+                last_delim = static_cast<unsigned char>(text[p]);
+                ++p;
+            } else {
+                last_delim = ' ';
+            }
+            break;
+        }
+        word.push_back(c);
+        ++p;
+    }
+    while (p < n && text[p] == ' ') ++p;
+    return text.substr(p);
+}
+
+std::string_view next_word(std::string& word, std::string_view text) {
+    word.clear();
+    std::size_t p = 0;
+    const std::size_t n = text.size();
+    while (p < n && text[p] == ' ') ++p;
+    while (p < n && text[p] != ' ') word.push_back(text[p++]);
+    while (p < n && text[p] == ' ') ++p;
+    return text.substr(p);
+}
+
+std::int16_t to_number(std::string_view word) {
+    std::size_t p = 0;
+    const std::size_t n = word.size();
+    while (p < n && word[p] == ' ') ++p;
+    bool neg = false;
+    if (p < n && word[p] == '-') {
+        neg = true;
+        ++p;
+    }
+    std::uint16_t v = 0;
+    for (; p < n && word[p] != ' '; ++p) {
+        char c = word[p];
+        if (c < '0' || c > '9') return -32768;
+        v = static_cast<std::uint16_t>(v * 10u + static_cast<unsigned>(c - '0'));
+    }
+    if (neg) v = static_cast<std::uint16_t>(0u - v);
+    return static_cast<std::int16_t>(v);
+}
+
+int find_keyword(std::string_view list, std::string_view word) {
+    int index = 1;
+    std::size_t p = 0;
+    while (p < list.size()) {
+        std::size_t e = list.find(' ', p);
+        if (e == std::string_view::npos) e = list.size();
+        std::string_view k = list.substr(p, e - p);
+        if (k.size() == word.size()) {
+            bool same = true;
+            for (std::size_t i = 0; i < k.size() && same; ++i) same = up(k[i]) == up(word[i]);
+            if (same) return index;
+        }
+        ++index;
+        p = e + 1;
+    }
+    return 0;
+}
+
+// ---- Lines -----------------------------------------------------------------------
+
+int do_at(std::string_view arg) {
+    std::string word;
+    std::string_view rest = get_word(word, arg, "=");
+
+    if (last_delim == '=') {
+        install_var* v = find_var(word);
+        if (!v) {
+            show("\nAssignment to unknown variable: " + word);
+            return 0;
+        }
+        // At most 79 characters are taken, then cut to what the variable
+        // holds (3 for NDX and DR), as its buffer would keep them.
+        std::string value(rest.substr(0, value_limit));
+        trim(value);
+        set_value(*v, value);
+        return 1;
+    }
+
+    switch (find_keyword(keywords, word)) {
+    case 1:  // CLEAR
+        clear_screen();
+        break;
+    case 2: {  // CD
+        std::string path;
+        next_word(path, rest);
+        upper(path);
+        pc::dos_chdir(path.c_str());
+        break;
+    }
+    case 3: {  // MEM
+        std::string num;
+        std::string_view message = next_word(num, rest);
+        std::uint16_t paras = pc::dos_largest_block();
+        show("\nAvailable memory is " + std::to_string(static_cast<long>(paras) * 16) + " bytes.");
+        // The kilobytes are turned into paragraphs in 16 bits, as they
+        // always were: scripts state sizes well below 1024 KB.
+        auto needed = static_cast<std::uint16_t>(to_number(num) * 64);
+        if (paras < needed) {
+            show("\n\n" + std::string(message));
+            quit();
+        }
+        break;
+    }
+    case 4: {  // DOS
+        std::string command;
+        next_word(command, rest);
+        if (pc::dos_exec_comspec(command.c_str()) == -1) {
+            show("\n\n" + command + " file failed.");
+            quit();
+        }
+        clear_screen();
+        break;
+    }
+    case 5: {  // DRIVE
+        int letter = rest.empty() ? 0 : static_cast<unsigned char>(up(rest[0]));
+        pc::dos_set_drive(letter - 'A');
+        break;
+    }
+    default: {  // cursor positioning: row and column
+        std::string col;
+        next_word(col, rest);
+        int r = to_number(word), c = to_number(col);
+        if (r >= 0 && r <= 49 && c >= 0 && c <= 79) move_to(r, c);
+        break;
+    }
+    }
+    return 1;
+}
+
+int do_line() {
+    std::string& line = line_buf;
+    if (line.empty() && out_handle < 0) return 1;
+    if (line.find('{') != std::string::npos && !expand_line(line)) return 0;
+
+    std::size_t p = line.find_first_not_of(' ');
+    const char kind = p == std::string::npos ? '\0' : line[p];
+    std::string_view arg;
+    if (p != std::string::npos) arg = std::string_view(line).substr(p + 1);
+
+    switch (kind) {
+    case '"':
+        show("\n");
+        show(arg);
+        return 1;
+    case '*':
+        return 1;
+    case '<':
+        if (out_handle < 0) {
+            show("\nNo file to close.");
+            return 0;
+        }
+        close_output_or_fail();
+        return 1;
+    case '>': {
+        if (!arg.empty() && arg[0] == '>') arg.remove_prefix(1);
+        std::string name;
+        get_word(name, arg, "");
+        if (!open_output(name)) {
+            show("\nCannot create file " + name);
+            return 0;
+        }
+        return 1;
+    }
+    case '?': {
+        std::string name;
+        get_word(name, arg, "");
+        if (name.empty()) {
+            int k = wait_key_or_break();
+            if (k == key::esc) quit();
+            return 1;
+        }
+        install_var* v = find_var(name);
+        // DR has no question of its own; asking it is reported like a name
+        // that is no variable, so that the script's author learns of it.
+        if (!v || !v->ask) {
+            show("\nVarname not found.");
+            return 0;
+        }
+        return v->ask(*v->value);
+    }
+    case '@':
+        return do_at(arg);
+    default:
+        if (out_handle < 0) {
+            show("\n No output file specified for CFG o/p.");
+            return 0;
+        }
+        write_cfg_line(line);
+        return 1;
+    }
+}
+
+// ---- The run ---------------------------------------------------------------------
+
+void install_main(int argc, const char* const* argv) {
+    reset_installer();
+    pc::on_input_exhausted(exhausted);
+    init_console();
+    clear_screen();
+    banner();
+    move_to(10, 0);
+
+    if (argc < 2) {
+        show("\nEnter diskette drive to install from:");
+        src_drive = "A:";
+        edit_field(src_drive, 2);
+    } else {
+        std::string_view a = argv[1];
+        src_drive.assign(a.substr(0, 2));
+        if (src_drive.size() == 1) src_drive.push_back(':');
+    }
+    if (argc >= 3) {
+        // A directory longer than the 79 characters of the value is cut.
+        std::string dir = std::string(std::string_view(argv[2]).substr(0, value_limit));
+        upper(dir);
+        *var_table[0].value = dir;
+    }
+
+    char letter = src_drive.empty() ? '\0' : up(src_drive[0]);
+    if (!src_drive.empty()) src_drive[0] = letter;
+    if (letter < 'A' || letter > 'P') {
+        show("\nInvalid drive -- " + src_drive);
+        quit();
+    }
+    src_drive = {letter, ':'};
+
+    std::string path = "A:INSTALL.CFG";
+    path.replace(0, 2, src_drive);
+    if (pc::reserve(file_buffer)) {
+        script_handle = pc::dos_open(path.c_str(), pc::read_only);
+        if (script_handle < 0) pc::release(file_buffer);
+    }
+    if (script_handle < 0) {
+        show("\n\nCannot open installation file " + path);
+        quit();
+    }
+
+    script_reader reader(script_handle);
+    while (reader.read_line(line_buf)) {
+        line_no = static_cast<std::int16_t>(line_no + 1);
+        if (!do_line()) {
+            show("\n\nInstallation stopped at line " + std::to_string(line_no) + ".");
+            quit();
+        }
+    }
+    close_script();
+    quit();
+}
+
+}  // namespace install

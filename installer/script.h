@@ -1,0 +1,61 @@
+// The install script interpreter: the program's start, the source drive,
+// the reading of INSTALL.CFG, every kind of script line, the output file
+// with its configuration lines, the "@" commands and assignments, and the
+// common exit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace install {
+
+constexpr std::string_view keywords = "CLEAR CD MEM DOS DRIVE ";
+
+// The line being carried out (at most 131 characters) and its number.
+extern std::string line_buf;
+extern std::int16_t line_no;
+// The character at which get_word stopped the last time (0 at the end).
+extern int last_delim;
+
+// Runs the installer: banner, source drive, script, quit.  `argv` as main's.
+[[noreturn]] void install_main(int argc, const char* const* argv);
+
+// Everything back to the start of a run: no output file, no script, line 0,
+// variables and console reset.  (The machine's own reset takes back open
+// handles and memory.)
+void reset_installer();
+
+// Carries out line_buf: 1 go on, 0 the line failed (its message shown).
+int do_line();
+// Carries out the text after an "@": 1 go on, 0 failed.
+int do_at(std::string_view arg);
+
+// Next word of `text` up to a blank or a stop character (consumed); sets
+// last_delim; returns the rest after the blanks that follow.
+std::string_view get_word(std::string& word, std::string_view text, std::string_view stops);
+// Next blank-delimited word; returns the rest after the blanks that follow.
+std::string_view next_word(std::string& word, std::string_view text);
+// Signed 16-bit decimal value; -32768 for a word that is no number.
+std::int16_t to_number(std::string_view word);
+// 1-based index of `word` in a list of blank-terminated words, 0 if absent.
+int find_keyword(std::string_view list, std::string_view word);
+
+// Reads script lines from a DOS handle through a 4096-byte buffer: CR, LF
+// and CR LF end a line, Ctrl-Z ends the file, tabs become blanks up to the
+// next multiple of 8, and at most 131 characters make a line (the rest is
+// read as the following line).
+class script_reader {
+public:
+    explicit script_reader(int handle = -1) : handle_(handle) {}
+    bool read_line(std::string& line);  // false at the end of the file
+private:
+    int next_byte();
+    int handle_;
+    std::string buf_;
+    std::size_t pos_ = 0;
+    bool eof_ = false;
+    int pending_ = -1;
+};
+
+}  // namespace install

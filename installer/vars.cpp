@@ -1,0 +1,247 @@
+#include "installer/vars.h"
+
+#include <algorithm>
+
+#include "installer/console.h"
+#include "installer/editor.h"
+#include "pc/dos.h"
+
+namespace install {
+
+namespace {
+
+std::array<std::string, var_count - 1> values;  // DR uses src_drive
+
+char up(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+install_var& ndx_var() { return var_table[12]; }
+
+}  // namespace
+
+std::string src_drive = "A:";
+
+std::array<install_var, var_count> var_table = {{
+    {&values[0], value_limit, "QVDIR", ask_dir},
+    {&values[1], value_limit, "DBFDIR", ask_dir},
+    {&values[2], value_limit, "DEMODIR", ask_dir},
+    {&values[3], value_limit, "DICDIR", ask_dir},
+    {&values[4], value_limit, "GENDIR", ask_dir},
+    {&values[5], value_limit, "GENLIBDIR", ask_dir},
+    {&values[6], value_limit, "NDXDIR", ask_dir},
+    {&values[7], value_limit, "TEMDIR", ask_dir},
+    {&values[8], value_limit, "TLBDIR", ask_dir},
+    {&values[9], value_limit, "SDDIR", ask_dir},
+    {&values[10], value_limit, "MULTI", ask_onoff},
+    {&values[11], value_limit, "LANG", ask_lang},
+    {&values[12], short_limit, "NDX", ask_ndx},
+    {&src_drive, short_limit, "DR", nullptr},
+}};
+
+const std::array<lang_entry, 8> lang_table = {{
+    {"Clipper 5.x", "NTX"},
+    {"Clipper Summer 87", "NTX"},
+    {"dBASE IV", "NDX"},
+    {"FoxPro", "IDX"},
+    {"FoxBASE+ 2.x", "IDX"},
+    {"dBASE III PLUS", "NDX"},
+    {"QuickSilver", "NDX"},
+    {"dBXL", "NDX"},
+}};
+
+void reset_vars() {
+    for (auto& v : values) v.clear();
+    values[0] = "C:QV";
+    src_drive = "A:";
+}
+
+void trim(std::string& s) {
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    auto b = std::find_if_not(s.begin(), s.end(), blank);
+    auto e = std::find_if_not(s.rbegin(), s.rend(), blank).base();
+    s = (b < e) ? std::string(b, e) : std::string();
+}
+
+void upper(std::string& s) {
+    for (char& c : s) c = up(c);
+}
+
+install_var* find_var(std::string_view name) {
+    std::string key(name.substr(0, 39));
+    upper(key);
+    for (auto& v : var_table)
+        if (key == v.name) return &v;
+    return nullptr;
+}
+
+void set_value(install_var& v, std::string_view text) {
+    v.value->assign(text.substr(0, v.limit));
+}
+
+int yes_no() {
+    for (;;) {
+        int k = wait_key();
+        int u = (k >= 'a' && k <= 'z') ? k - 'a' + 'A' : k;
+        if (u == 'Y' || u == 'N' || u == 'T' || u == 'F') {
+            put_char(static_cast<std::uint8_t>(u));
+            return (u == 'Y' || u == 'T') ? 1 : 0;
+        }
+        pc::dos_write(1, "\x07", 1);
+    }
+}
+
+int ask_create(std::string_view question) {
+    show(question);
+    int k = wait_key_or_break();
+    if (k == key::esc) quit();
+    push_back_key(k);
+    return yes_no();
+}
+
+int ask_dir(std::string& value) {
+    for (;;) {
+        edit_field(value, static_cast<int>(value_limit) - cur_col());
+        trim(value);
+        upper(value);
+
+        // The stored answer carries a drive and, unless it is a bare drive, a
+        // trailing backslash.  An answer that would then no longer fit the
+        // 79 characters of the value is refused before anything is tried.
+        bool has_drive = value.size() >= 2 && value[1] == ':';
+        bool needs_slash = !value.empty() && value.back() != '\\' && value.back() != ':';
+        std::size_t final_len = value.size() + (has_drive ? 0 : 2) + (needs_slash ? 1 : 0);
+        bool ok = false;
+        if (final_len > value_limit) {
+            beep();
+        } else if (pc::dos_chdir(value.c_str()) == 0) {
+            ok = true;
+        } else if (ask_create("\nDirectory not found, create it (Y/N)? ")) {
+            if (pc::dos_mkdir(value.c_str()) == 0) {
+                show(" -- directory created");
+                ok = true;
+            } else {
+                show("\nCannot create this directory");
+            }
+        }
+        if (ok) {
+            if (!has_drive) {
+                std::string d = {static_cast<char>('A' + pc::dos_get_drive()), ':'};
+                value.insert(0, d);
+            }
+            if (needs_slash) value.push_back('\\');
+            return 1;
+        }
+        show("\nPlease re-enter.");
+    }
+}
+
+int ask_onoff(std::string& value) {
+    const int row = cur_row(), col = cur_col();
+    for (;;) {
+        move_to(row, col);
+        edit_field(value, 2);
+        trim(value);
+        upper(value);
+        if (!value.empty() && value[0] == 'Y') {
+            value = "ON";
+            return 1;
+        }
+        if (!value.empty() && value[0] == 'N') {
+            value = "OFF";
+            return 1;
+        }
+        beep();
+    }
+}
+
+int ask_lang(std::string& value) {
+    const int row = cur_row(), col = cur_col();
+    for (;;) {
+        move_to(row, col);
+        edit_field(value, 2);
+        trim(value);
+        upper(value);
+        if (!value.empty() && value[0] >= '1' && value[0] <= '8') {
+            const lang_entry& l = lang_table[static_cast<std::size_t>(value[0] - '1')];
+            value = l.name;
+            set_value(ndx_var(), l.ext);
+            return 1;
+        }
+        beep();
+    }
+}
+
+int ask_ndx(std::string& value) {
+    edit_field(value, static_cast<int>(short_limit));
+    return 1;
+}
+
+// A placeholder is a "{", optional blanks, the modifiers "dir" and "drive"
+// each followed by a blank, a variable's name and a "}".  The marks the
+// modifiers set stay set for the rest of the line.
+//
+// Limits: a placeholder may put at most 39 characters into the line (after
+// shaping, so {drive X} of a long directory still works) and the expanded
+// line may hold at most 131.  A longer result is refused rather than cut:
+// a cut directory in a configuration line would be a wrong one, written
+// without a word.  The line then fails with its message, so that the
+// installation stops at that line and says why.
+int expand_line(std::string& line) {
+    const std::string copy = line;
+    std::string out;
+    bool dir_mark = false, drive_mark = false;
+    const std::size_t n = copy.size();
+    std::size_t i = 0;
+    while (i < n) {
+        if (copy[i] != '{') {
+            out.push_back(copy[i++]);
+            continue;
+        }
+        const std::size_t after = i + 1;
+        std::size_t j = after;
+        while (j < n && copy[j] == ' ') ++j;
+        std::string word;
+        for (; j < n && copy[j] != '}'; ++j) {
+            if (copy[j] == ' ') {
+                if (word == "dir") {
+                    dir_mark = true;
+                    word.clear();
+                } else if (word == "drive") {
+                    drive_mark = true;
+                    word.clear();
+                }
+                continue;
+            }
+            word.push_back(copy[j]);
+        }
+        const bool closed = j < n;
+        const install_var* v = find_var(word);
+        if (!v) {
+            out.push_back('{');
+            i = after;
+            continue;
+        }
+        std::string val = *v->value;
+        if (drive_mark) {
+            val = (val.size() >= 2 && val[1] == ':') ? val.substr(0, 2) : std::string();
+        } else if (dir_mark) {
+            bool root = val.size() == 3 && up(val[0]) >= 'A' && up(val[0]) <= 'Z' &&
+                        val[1] == ':' && val[2] == '\\';
+            if (val.size() > 1 && val.back() == '\\' && !root) val.pop_back();
+        }
+        if (val.size() > subst_limit) {
+            show("\nValue of " + std::string(v->name) + " too long for a line (over 39 characters).");
+            return 0;
+        }
+        out += val;
+        if (!closed) break;
+        i = j + 1;
+    }
+    if (out.size() > line_limit) {
+        show("\nLine too long after substitution (over 131 characters).");
+        return 0;
+    }
+    line = out;
+    return 1;
+}
+
+}  // namespace install
