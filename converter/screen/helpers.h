@@ -57,16 +57,22 @@ char* make_path(char* dst, const char* dir_src, const char* name_src, const char
 // 1 when make_path with these sources would cut no piece and give at most
 // 79 characters; 0 when the result would not be the path asked for.
 int path_fits(const char* dir_src, const char* name_src, const char* ext_src);
-// Copy of src with a backslash added unless it is empty, holds a dot, or
-// ends in a backslash or colon (dst 80 bytes, xalloc'ed when null).
+// The path of a file name in the drive and directory of pattern, taken as
+// written (no dir_slash: the pattern names files, so README or DATA\* keep
+// their directory): name and extension from name.  dst as make_path.
+char* make_path_in(char* dst, const char* pattern, const char* name);
+int path_in_fits(const char* pattern, const char* name);
+// Copy of src with a backslash added unless it is empty, holds a dot, ends
+// in a backslash, slash or colon, or its last component holds a wildcard
+// (* or ?), which makes it a pattern (dst 80 bytes, xalloc'ed when null).
 char* dir_slash(char* dst, const char* src);
-// Just past the last backslash; else past the last colon; else path.
-// (A slash is not looked at here.)
+// Just past the last backslash (or slash); else past the last colon; else path.
 const char* name_of(const char* path);
 char* name_of(char* path);
 // The last dot of path, or an empty string when it holds none.
 const char* ext_of(const char* path);
-// In place: drops drive and directory / cuts at the last dot.  Return path.
+// In place: drops drive and directory (as name_of) / cuts at the last dot.
+// Both return path.
 char* strip_dir(char* path);
 char* strip_ext(char* path);
 // Byte-wise comparison of *a and *b (the picker's sort order).

@@ -14,11 +14,12 @@
 #include "pc/dos.h"
 
 // Result of a directory scan.
+// A plain record, allocated zero-filled through xalloc.
 struct scan {
-    int count = 0;            // matching files
-    char path[80] = {};       // the pattern scanned (the caller's, or dir\*.* for a directory)
-    char** names = nullptr;   // count names, sorted byte for byte; null when count is 0
-    char* storage = nullptr;  // all names, each NUL-terminated; null when count is 0
+    int count;        // matching files
+    char path[80];    // the pattern scanned (the caller's, or dir\*.* for a directory)
+    char** names;     // count names, sorted byte for byte; null when count is 0
+    char* storage;    // all names, each NUL-terminated; null when count is 0
 };
 
 // Scans pattern; a pattern that matches no file but names a directory
@@ -49,7 +50,7 @@ pc::File pick_worker(char* result, const char* path, const char* title, const ch
                      int row, int col);
 // Asks for a file name in the full-width prompt window on row 2, starting
 // with buf's text; 1 with the trimmed answer in buf (at most width - 1
-// characters; buf must hold width bytes), 0 after Esc or an empty answer.
+// characters; buf must hold width + 1 bytes), 0 after Esc or an empty answer.
 int ask_name(const char* prompt, char* buf, int width);
 
 // Opens name with a stream mode and returns it; on failure shows the

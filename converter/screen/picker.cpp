@@ -1,0 +1,253 @@
+// Directory scan, for_each_match and the file picker.
+#include "converter/screen/picker.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "converter/screen/helpers.h"
+#include "converter/screen/input.h"
+#include "converter/screen/message.h"
+#include "converter/screen/picklist.h"
+#include "converter/screen/video.h"
+#include "converter/screen/window.h"
+
+namespace {
+
+constexpr std::size_t block_step = 832;
+constexpr const char* type_it_in = "<type it in>";
+constexpr const char* too_long_text = " Path too long: a path holds at most 79 characters";
+
+// The last name typed into the picker's prompt, kept from one pick to the next.
+char typed[path_max] = {};
+
+void copy_path(char* dst, const char* src) {
+    const std::size_t n = strnlen(src, path_max - 1);
+    std::memcpy(dst, src, n);
+    dst[n] = '\0';
+}
+
+// Collects the names of a search that has found its first match into one
+// block that grows in steps of 832 bytes, then sorts pointers to them.
+scan* collect(const char* pattern, pc::FindData& fd) {
+    std::size_t cap = block_step, used = 0;
+    char* block = static_cast<char*>(xalloc(cap));
+    int count = 0;
+    do {
+        const std::size_t n = std::strlen(fd.name) + 1;
+        if (used + n > cap) {
+            char* bigger = static_cast<char*>(xalloc(cap + block_step));
+            std::memcpy(bigger, block, used);
+            xfree(block);
+            block = bigger;
+            cap += block_step;
+        }
+        std::memcpy(block + used, fd.name, n);
+        used += n;
+        ++count;
+    } while (pc::dos_find_next(fd));
+    char* storage = static_cast<char*>(xalloc(used));
+    std::memcpy(storage, block, used);
+    xfree(block);
+
+    char** names = static_cast<char**>(xalloc(sizeof(char*) * static_cast<std::size_t>(count)));
+    char* p = storage;
+    for (int i = 0; i < count; ++i) {
+        names[i] = p;
+        p += std::strlen(p) + 1;
+    }
+    std::sort(names, names + count, [](const char* a, const char* b) { return name_cmp(&a, &b) < 0; });
+
+    scan* s = xcalloc_of<scan>();
+    s->count = count;
+    copy_path(s->path, pattern);
+    s->names = names;
+    s->storage = storage;
+    return s;
+}
+
+// Opens with a stream mode; -1 handle inside a closed File on failure.
+int open_handle(const char* name, const char* mode) {
+    if (!name || !mode) return -1;
+    const bool plus = std::strchr(mode, '+') != nullptr;
+    switch (mode[0]) {
+    case 'r': return pc::dos_open(name, plus ? pc::read_write : pc::read_only);
+    case 'w': return pc::dos_create(name);
+    case 'a': {
+        int h = pc::dos_open(name, plus ? pc::read_write : pc::write_only);
+        if (h < 0) h = pc::dos_create(name);
+        if (h >= 0) pc::dos_seek(h, 0, 2);
+        return h;
+    }
+    default: return -1;
+    }
+}
+
+void warn(const char* name, const char* text) { msg_box(name, " : ", text ? text : " Can't open file"); }
+
+}  // namespace
+
+scan* dir_scan(const char* pattern) {
+    pc::FindData fd;
+    if (pc::dos_find_first(pattern, pc::attr::archive, fd)) return collect(pattern, fd);
+    if (pc::dos_find_first(pattern, pc::attr::directory, fd)) {
+        char dir_pattern[path_max];
+        make_path(dir_pattern, pattern, "*.*", "*.*");
+        if (pc::dos_find_first(dir_pattern, pc::attr::archive, fd)) return collect(dir_pattern, fd);
+    }
+    scan* s = xcalloc_of<scan>();
+    copy_path(s->path, pattern);
+    return s;
+}
+
+int scan_free(scan* s) {
+    if (!s) return 0;
+    if (s->count) {
+        xfree(s->names);
+        xfree(s->storage);
+    }
+    xfree(s);
+    return 1;
+}
+
+int for_each_match(const char* pattern, const std::function<void(const char*)>& action) {
+    if (!pattern) return 0;
+    if (strnlen(pattern, path_max) > path_max - 1) {
+        msg_box(std::string_view(pattern, 40), "... : ", too_long_text);
+        return 0;
+    }
+    scan* s = dir_scan(pattern);
+    const int count = s->count;
+    if (count == 0) {
+        msg_box(pattern, " : no files match.");
+    } else {
+        // The names are joined to the directory of the pattern scanned as it
+        // is written, so that DATA\* or a file named README stay where they
+        // are; a directory given alone was scanned as DIR\*.*.
+        char path[path_max];
+        for (int i = 0; i < count; ++i) {
+            if (!path_in_fits(s->path, s->names[i])) {
+                msg_box(s->names[i], " : ", too_long_text);
+                continue;
+            }
+            make_path_in(path, s->path, s->names[i]);
+            action(path);
+        }
+    }
+    scan_free(s);
+    return count;
+}
+
+pc::File open_stream(const char* name, const char* mode) { return pc::File(open_handle(name, mode)); }
+
+pc::File open_or_warn(const char* name, const char* mode, const char* text) {
+    pc::File f = open_stream(name, mode);
+    if (!f.ok()) warn(name, text);
+    return f;
+}
+
+int exists_or_warn(const char* name, const char* text) {
+    pc::File f(pc::dos_open(name, pc::read_only));
+    if (f.ok()) return 1;
+    warn(name, text);
+    return 0;
+}
+
+int ask_name(const char* prompt, char* buf, int width) {
+    std::size_t n = std::strlen(buf);
+    const std::size_t pad = width > 1 ? static_cast<std::size_t>(width - 1) : 0;
+    if (n > pad) n = pad;
+    std::memset(buf + n, ' ', pad - n);
+    buf[pad] = '\0';
+    vid_attr = att_normal;
+    if (!ask_line(2, prompt, buf, width)) {
+        buf[0] = '\0';
+        return 0;
+    }
+    return trim_blanks(buf) > 0 ? 1 : 0;
+}
+
+pc::File pick_worker(char* result, const char* path, const char* /*title*/, const char* mode, int row,
+                     int col) {
+    char here[path_max];
+    copy_path(here, path);
+    for (;;) {
+        scan* s = dir_scan(here);
+        const int count = s->count;
+        auto** entries = static_cast<const char**>(xalloc(sizeof(char*) * static_cast<std::size_t>(count + 1)));
+        for (int i = 0; i < count; ++i) entries[i] = s->names[i];
+        entries[count] = type_it_in;
+
+        const int width = (count + 1 > 25 - row && 81 - col >= 32) ? 32 : 16;
+        plist list;
+        plist_init(list, s->path, entries, count + 1, 14, width, row, col, 0);
+        const int k = pick_list(list);
+
+        if (k < 0) {
+            xfree(entries);
+            scan_free(s);
+            return pc::File();
+        }
+        if (k < count) {
+            // Names from the list are 8.3 and the scanned pattern was checked
+            // when it was built, so the path always fits.
+            make_path_in(result, s->path, s->names[k]);
+            xfree(entries);
+            scan_free(s);
+            return open_or_warn(result, mode);
+        }
+        xfree(entries);
+        scan_free(s);
+
+        char prompt[160];
+        std::snprintf(prompt, sizeof prompt, "Enter file name, or new directory for %s:", name_of(here));
+        bool new_place = false;
+        while (!new_place) {
+            if (!ask_name(prompt, typed, 76)) return pc::File();
+            pc::FindData fd;
+            if (pc::dos_find_first(typed, pc::attr::directory, fd)) {
+                // A directory (C:\DATA) lists itself with the old pattern; the
+                // name of an existing file lists the directory it lies in.
+                const bool is_dir = pc::dos_is_dir(typed);
+                const bool ok = is_dir ? path_fits(typed, here, here) != 0 : path_in_fits(typed, here) != 0;
+                if (!ok) {
+                    warn(typed, too_long_text);
+                    continue;
+                }
+                if (is_dir)
+                    make_path(here, typed, here, here);
+                else
+                    make_path_in(here, typed, here);
+                new_place = true;
+                continue;
+            }
+            if (!std::strchr(typed, '.')) {
+                const char* ext = ext_of(here);
+                if (std::strlen(typed) + std::strlen(ext) > path_max - 1) {
+                    warn(typed, too_long_text);
+                    continue;
+                }
+                std::strcat(typed, ext);
+            }
+            pc::File f = open_or_warn(typed, mode);
+            if (f.ok()) {
+                copy_path(result, typed);
+                return f;
+            }
+        }
+    }
+}
+
+pc::File pick_file(char* result, const char* dir, const char* pattern, const char* title, const char* mode,
+                   int row, int col) {
+    char path[path_max];
+    if (!path_fits(dir, pattern, pattern)) {
+        warn(pattern, too_long_text);
+        return pc::File();
+    }
+    make_path(path, dir, pattern, pattern);
+    return pick_worker(result, path, title, mode, row, col);
+}
+
+void reset_picker() { typed[0] = '\0'; }
