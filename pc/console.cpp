@@ -84,6 +84,8 @@ void show_screen() {
 
 void boot(bool rows_from_terminal) {
     Console& c = con();
+    // Inside the test harness the test has set the machine up already.
+    if (c.mode == Mode::harness) return;
     Config cfg;
     if (const char* a = std::getenv("PC_ADAPTER"); a && *a) {
         std::string_view v(a);
@@ -96,7 +98,8 @@ void boot(bool rows_from_terminal) {
         char* end = nullptr;
         errno = 0;
         unsigned long kib = std::strtoul(mem, &end, 10);
-        if (errno == 0 && end && *end == '\0' && kib <= 4u * 1024u * 1024u)
+        // A real-mode PC has at most 1 MiB of memory.
+        if (errno == 0 && end && *end == '\0' && kib <= 1024u)
             cfg.free_memory = static_cast<std::uint32_t>(kib * 1024u);
         else
             std::fprintf(stderr, "PC_MEMORY=%s is not a size in KiB; using %u KiB\n", mem,
@@ -240,6 +243,12 @@ void enter_harness() {
     c.mode = Mode::harness;
     c.shut = false;
     c.last_was_cr = false;
+    c.captured.clear();
+}
+
+void leave_harness() {
+    Console& c = con();
+    c.mode = Mode::headless;
     c.captured.clear();
 }
 

@@ -29,7 +29,11 @@ enum class Mode { headless, terminal, harness };
 // Starts the layer for a program: reads the layer's environment, resets the
 // machine, picks the mode and, on a terminal, takes the terminal over.
 // `rows_from_terminal`: let the BIOS data area carry the terminal's size
-// (for programs that read it) instead of 80 x 25.
+// (for programs that read it) instead of 80 x 25; only the EGA adapter
+// takes it.  Inside the test harness boot() changes nothing, so a program's
+// main can run there on the machine the test set up.
+// PC_MEMORY is at most 1024 (KiB); a bad value is reported on standard
+// error and the default kept, as is an unknown PC_ADAPTER.
 void boot(bool rows_from_terminal = false);
 Mode mode();
 
@@ -62,8 +66,11 @@ std::string row_text(int row);
 void console_write(int fd, const char* data, std::size_t n);
 // present() for keyboard polling: at most one update every 15 ms.
 void present_polled();
-// Harness mode: no terminal, no standard input, output captured.
+// Harness mode: no terminal, no standard input, output captured.  It stays
+// on after a Harness ends (so a test process never reads its own standard
+// input) until leave_harness(), after which boot() starts as a program does.
 void enter_harness();
+void leave_harness();
 const std::string& captured_output();
 void clear_captured_output();
 // Lets shutdown() run again (the harness runs several programs).

@@ -136,7 +136,8 @@ struct ProgramExit { int code; };
 // Makes the Nth call (counted from the last reset, starting at 1) of an
 // operation fail as a full or broken disk would: create and rename return
 // -1, write writes nothing and returns -1 (error 29), close returns -1 after
-// closing the host file.  0 turns the fault off.
+// closing the host file.  0 turns the fault off.  Only calls on file handles
+// count: console output (handles 1 and 2) is never faulted.
 enum class Op { create, write, close, rename };
 void inject_fault(Op op, int nth);
 int op_count(Op op);  // calls of op since the last reset

@@ -90,8 +90,9 @@ void scroll(int page, bool up, int count, std::uint8_t fill, int top, int left, 
     if (count <= 0 || count > height) count = height;
     std::uint16_t* cells = page_cells(page);
     const bool full_width = left == 0 && right == cols - 1;
-    if (page == active_page() && up && top == 0 && full_width) {
-        if (count == height && bottom == rows - 1) {
+    const bool whole_screen = top == 0 && full_width && bottom == rows - 1 && count == height;
+    if (page == active_page() && (whole_screen || (up && top == 0 && full_width))) {
+        if (whole_screen) {
             // The whole screen is blanked: what it showed leaves it.
             int last = rows - 1;
             while (last >= 0 && row_blank(cells, cols, last)) --last;

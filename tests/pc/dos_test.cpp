@@ -1,0 +1,306 @@
+// DOS files, names, searches, drives, faults and the command interpreter.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "pc/testing/harness.h"
+
+namespace {
+
+using pc::testing::Harness;
+
+std::vector<std::string> find_all(const char* pattern, std::uint8_t attr = 0) {
+    std::vector<std::string> names;
+    pc::FindData fd;
+    for (int ok = pc::dos_find_first(pattern, attr, fd); ok; ok = pc::dos_find_next(fd))
+        names.push_back(fd.name);
+    return names;
+}
+
+using Names = std::vector<std::string>;
+
+TEST(DosWildcards, EightThreeFields) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool match;
+    };
+    const Case cases[] = {
+        {"*.*", "README", true},      {"*.*", "A.B", true},
+        {"*", "README", true},        {"*", "A.TXT", false},
+        {"*.SD", "demo.sd", true},    {"*.SD", "DEMO.SDX", false},
+        {"*.SD", "DEMO", false},      {"X?.T*", "X1.TEM", true},
+        {"X?.T*", "X.T", true},       {"X?.T*", "XY1.TEM", false},
+        {"X?.T*", "X1.SD", false},    {"A?", "A", true},
+        {"A?", "AB", true},           {"A?", "ABC", false},
+        {"A?", "A.B", false},         {"???.?", "AB.C", true},
+        {"INSTALL.CFG", "install.cfg", true}, {"INSTALL.CFG", "INSTALL.CF", false},
+        {"*.", "NOEXT", true},        {"*.", "A.B", false},
+        {"AB*X.T", "ABCD.T", true},   // '*' takes the rest of its field
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pc::wild_match(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
+}
+
+TEST(DosFind, ListsDosNamesOnlyAndDirectoriesOnRequest) {
+    Harness h;
+    for (const char* f : {"b.sd", "A.SD", "readme", "toolongname.sd", "x.sdxx", ".hidden.sd",
+                          "two.dots.sd", "has blank.sd", "pl+us.sd", "sub/inner.sd"})
+        h.write_file(f, "x");
+    h.write_file("b.sd", "12345");
+    EXPECT_EQ(find_all("*.*"), (Names{"A.SD", "B.SD", "README"}));
+    EXPECT_EQ(find_all("*.*", pc::attr::directory), (Names{"A.SD", "B.SD", "README", "SUB"}));
+    EXPECT_EQ(find_all("*"), (Names{"README"}));
+    EXPECT_EQ(find_all("C:\\SUB\\*.*", pc::attr::directory), (Names{".", "..", "INNER.SD"}));
+    EXPECT_EQ(find_all("sub/*.sd"), (Names{"INNER.SD"}));
+    // A directory named as the pattern is found as an entry, with 10h only.
+    EXPECT_EQ(find_all("SUB"), Names{});
+    EXPECT_EQ(find_all("SUB", pc::attr::directory), (Names{"SUB"}));
+
+    pc::FindData fd;
+    ASSERT_EQ(pc::dos_find_first("B.*", 0, fd), 1);
+    EXPECT_EQ(fd.size, 5u);
+    EXPECT_EQ(fd.host_name, "b.sd");
+    EXPECT_EQ(fd.attrib & pc::attr::directory, 0);
+    EXPECT_NE(fd.date, 0);
+    EXPECT_EQ(pc::dos_find_next(fd), 0);
+    EXPECT_EQ(pc::dos_error(), 18);
+    EXPECT_EQ(pc::dos_find_first("*.XYZ", 0, fd), 0);
+    EXPECT_EQ(pc::dos_find_first("NOSUCH\\*.*", 0, fd), 0);
+    EXPECT_EQ(pc::dos_error(), 3);
+}
+
+TEST(DosFind, SnapshotStaysStableWhileFilesAreRenamed) {
+    Harness h;
+    for (const char* f : {"A.SD", "B.SD", "C.SD"}) h.write_file(f, "x");
+    Names seen;
+    pc::FindData fd;
+    for (int ok = pc::dos_find_first("*.SD", 0, fd); ok; ok = pc::dos_find_next(fd)) {
+        seen.push_back(fd.name);
+        std::string base(fd.name, std::string(fd.name).find('.'));
+        ASSERT_EQ(pc::dos_rename(fd.name, (base + ".OSD").c_str()), 0);
+        pc::File f(pc::dos_create((base + ".SD").c_str()));
+        ASSERT_TRUE(f.ok());
+    }
+    EXPECT_EQ(seen, (Names{"A.SD", "B.SD", "C.SD"}));
+    EXPECT_EQ(find_all("*.OSD").size(), 3u);
+}
+
+TEST(DosNames, LookupIgnoresCaseExactMatchWinsNewNamesAsGiven) {
+    Harness h;
+    h.write_file("abc.txt", "lower");
+    h.write_file("Abc.txt", "mixed");
+    h.write_file("Dir/Data.Dat", "data");
+    auto read = [](const char* p) {
+        pc::File f(pc::dos_open(p));
+        char buf[16] = {};
+        if (!f.ok() || pc::dos_read(f.handle(), buf, sizeof buf - 1) < 0) return std::string("-");
+        return std::string(buf);
+    };
+    EXPECT_EQ(read("abc.txt"), "lower");   // exact
+    EXPECT_EQ(read("ABC.TXT"), "mixed");   // first in sorted order
+    EXPECT_EQ(read("c:\\DIR\\data.dat"), "data");
+    EXPECT_EQ(read("C:/dir/./../DIR/DATA.DAT"), "data");
+    EXPECT_EQ(read("missing.txt"), "-");
+    EXPECT_EQ(pc::dos_error(), 2);
+    EXPECT_EQ(read("nodir\\x.txt"), "-");
+    EXPECT_EQ(pc::dos_error(), 3);
+
+    pc::File f(pc::dos_create("dir\\New.Cfg"));
+    ASSERT_TRUE(f.ok());
+    EXPECT_EQ(pc::dos_write(f.handle(), "hi", 2), 2);
+    EXPECT_EQ(f.close(), 0);
+    EXPECT_EQ(h.read_file("Dir/New.Cfg"), "hi");
+    EXPECT_EQ(pc::host_path("DIR\\NEW.CFG"), h.path("Dir/New.Cfg"));
+    // Re-creating under another case truncates the same file.
+    pc::File g(pc::dos_create("DIR\\NEW.CFG"));
+    ASSERT_TRUE(g.ok());
+    EXPECT_EQ(h.read_file("Dir/New.Cfg"), "");
+}
+
+TEST(DosFiles, HandlesSeekTruncateRenameDelete) {
+    Harness h;
+    pc::File f(pc::dos_create("F.BIN"));
+    ASSERT_TRUE(f.ok());
+    EXPECT_GE(f.handle(), 5);
+    EXPECT_EQ(pc::dos_write(f.handle(), "0123456789", 10), 10);
+    EXPECT_EQ(pc::dos_seek(f.handle(), 4, 0), 4);
+    EXPECT_EQ(pc::dos_write(f.handle(), "", 0), 0);  // cuts the file here
+    EXPECT_EQ(pc::dos_seek(f.handle(), 0, 2), 4);
+    EXPECT_EQ(pc::dos_seek(f.handle(), -2, 1), 2);
+    char buf[8] = {};
+    EXPECT_EQ(pc::dos_read(f.handle(), buf, 8), 2);
+    EXPECT_STREQ(buf, "23");
+    EXPECT_EQ(f.close(), 0);
+    EXPECT_EQ(pc::dos_read(f.handle(), buf, 1), -1);
+    EXPECT_EQ(pc::dos_close(9), -1);
+    EXPECT_EQ(pc::dos_error(), 6);
+
+    h.write_file("OTHER", "");
+    EXPECT_EQ(pc::dos_rename("f.bin", "other"), -1);  // target exists
+    EXPECT_EQ(pc::dos_error(), 5);
+    EXPECT_EQ(pc::dos_rename("f.bin", "G.BIN"), 0);
+    EXPECT_EQ(h.read_file("G.BIN"), "0123");
+    EXPECT_EQ(pc::dos_delete("g.bin"), 0);
+    EXPECT_FALSE(h.exists("G.BIN"));
+    EXPECT_EQ(pc::dos_delete("g.bin"), -1);
+    EXPECT_EQ(pc::dos_error(), 2);
+
+    EXPECT_EQ(pc::dos_mkdir("NEWDIR"), 0);
+    EXPECT_TRUE(pc::dos_is_dir("newdir"));
+    EXPECT_EQ(pc::dos_mkdir("newdir"), -1);
+    EXPECT_EQ(pc::dos_open("NEWDIR"), -1);
+    EXPECT_EQ(pc::dos_rmdir("NewDir"), 0);
+    EXPECT_FALSE(h.exists("NEWDIR"));
+
+    // 15 files fit beside the five standard handles.
+    std::vector<pc::File> open;
+    for (int i = 0; i < 15; ++i) {
+        open.emplace_back(pc::dos_open("OTHER"));
+        ASSERT_TRUE(open.back().ok());
+    }
+    EXPECT_EQ(pc::dos_open("OTHER"), -1);
+    EXPECT_EQ(pc::dos_error(), 4);
+    pc::reset_dos();  // closes them all
+    pc::File again(pc::dos_open("OTHER"));
+    EXPECT_TRUE(again.ok());
+    for (auto& o : open) o.release();
+}
+
+TEST(DosDrives, PerDriveDirectoriesAndChdirTestsFirst) {
+    Harness h;
+    h.write_file("Qv/Sub/x.dat", "");
+    h.write_file("top.dat", "");
+    char buf[64];
+    EXPECT_EQ(pc::dos_get_drive(), 2);
+    ASSERT_EQ(pc::dos_get_cwd(0, buf), 0);
+    EXPECT_STREQ(buf, "");
+
+    EXPECT_EQ(pc::dos_chdir("A:QV\\SUB"), 0);  // drive A's directory, not the current drive's
+    ASSERT_EQ(pc::dos_get_cwd(1, buf), 0);
+    EXPECT_STREQ(buf, "Qv\\Sub");
+    ASSERT_EQ(pc::dos_get_cwd(3, buf), 0);
+    EXPECT_STREQ(buf, "");
+    EXPECT_EQ(pc::dos_set_drive(0), 26);
+    EXPECT_EQ(pc::dos_get_drive(), 0);
+    EXPECT_TRUE(pc::dos_is_dir("."));
+    EXPECT_EQ(pc::host_path("X.DAT"), h.path("Qv/Sub/x.dat"));
+    EXPECT_EQ(pc::host_path("..\\..\\..\\..\\TOP.DAT"), h.path("top.dat"));  // stops at the root
+
+    EXPECT_EQ(pc::dos_chdir("NOPE"), -1);
+    EXPECT_EQ(pc::dos_error(), 3);
+    EXPECT_EQ(pc::dos_chdir("X.DAT"), -1);
+    ASSERT_EQ(pc::dos_get_cwd(0, buf), 0);
+    EXPECT_STREQ(buf, "Qv\\Sub");
+    EXPECT_EQ(pc::dos_chdir(".."), 0);
+    ASSERT_EQ(pc::dos_get_cwd(0, buf), 0);
+    EXPECT_STREQ(buf, "Qv");
+    EXPECT_EQ(pc::dos_get_cwd(27, buf), -1);
+
+    // A directory more than 63 characters deep cannot become current.
+    std::string deep = "QV";
+    while (deep.size() <= 63) deep += "\\DEEPDIR";
+    std::string host = h.dir() + "/Qv";
+    for (std::size_t i = 3; i < deep.size(); i += 8) {
+        host += "/DEEPDIR";
+        ASSERT_EQ(::mkdir(host.c_str(), 0777), 0);
+    }
+    EXPECT_EQ(pc::dos_chdir(("\\" + deep).c_str()), -1);
+    ASSERT_EQ(pc::dos_get_cwd(0, buf), 0);
+    EXPECT_STREQ(buf, "Qv");
+
+    pc::reset_dos();
+    EXPECT_EQ(pc::dos_get_drive(), 2);
+    ASSERT_EQ(pc::dos_get_cwd(1, buf), 0);
+    EXPECT_STREQ(buf, "");
+}
+
+TEST(DosDrives, PcDrivesMapsLettersOntoHostDirectories) {
+    Harness h;
+    h.write_file("floppy/INSTALL.CFG", "cfg");
+    h.write_file("hd/x", "");
+    const std::string spec = "a=" + h.path("floppy") + ";D=" + h.path("hd") + ";bogus";
+    pc::setup_drives(spec.c_str());
+    char buf[64];
+    EXPECT_EQ(pc::host_path("A:INSTALL.CFG"), h.path("floppy/INSTALL.CFG"));
+    EXPECT_EQ(pc::host_path("A:\\..\\..\\install.cfg"), h.path("floppy/INSTALL.CFG"));
+    EXPECT_TRUE(pc::dos_is_dir("D:\\"));
+    ASSERT_EQ(pc::dos_get_cwd(4, buf), 0);
+    EXPECT_STREQ(buf, "");
+    // Unmapped drives name the host file system, current directory where
+    // the program started.
+    char* here = ::getcwd(nullptr, 0);
+    ASSERT_NE(here, nullptr);
+    std::string expected = std::string(here).substr(1);
+    std::free(here);
+    for (char& c : expected)
+        if (c == '/') c = '\\';
+    if (expected.size() <= 63) {
+        ASSERT_EQ(pc::dos_get_cwd(3, buf), 0);
+        EXPECT_EQ(std::string(buf), expected);
+    } else {
+        EXPECT_EQ(pc::dos_get_cwd(3, buf), -1);  // never a truncated path
+    }
+    pc::map_all_drives(h.dir());
+}
+
+TEST(DosFaults, NthCallFailsAsABrokenDiskWould) {
+    Harness h;
+    pc::inject_fault(pc::Op::create, 2);
+    pc::File a(pc::dos_create("A"));
+    EXPECT_TRUE(a.ok());
+    EXPECT_EQ(pc::dos_create("B"), -1);
+    EXPECT_FALSE(h.exists("B"));
+    EXPECT_EQ(op_count(pc::Op::create), 2);
+
+    pc::inject_fault(pc::Op::write, 1);
+    EXPECT_EQ(pc::dos_write(1, "console\n", 8), 8);  // console output never faults
+    EXPECT_EQ(pc::dos_write(a.handle(), "xyz", 3), -1);
+    EXPECT_EQ(pc::dos_error(), 29);
+    EXPECT_EQ(pc::dos_write(a.handle(), "xyz", 3), 3);
+
+    pc::inject_fault(pc::Op::close, 1);
+    int handle = a.handle();
+    EXPECT_EQ(a.close(), -1);
+    EXPECT_EQ(pc::dos_close(handle), -1);  // closed anyway
+    EXPECT_EQ(pc::dos_error(), 6);
+    EXPECT_EQ(h.read_file("A"), "xyz");
+
+    pc::inject_fault(pc::Op::rename, 1);
+    EXPECT_EQ(pc::dos_rename("A", "C"), -1);
+    EXPECT_TRUE(h.exists("A"));
+    EXPECT_EQ(pc::dos_rename("A", "C"), 0);
+
+    pc::reset_dos();
+    EXPECT_EQ(pc::op_count(pc::Op::create), 0);
+    pc::File b(pc::dos_create("B"));
+    EXPECT_TRUE(b.ok());
+}
+
+TEST(DosExec, RunsComspecWithTheWordAsOneArgument) {
+    Harness h;
+    const std::string script = h.path("comspec.sh");
+    h.write_file("comspec.sh",
+                 "#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"$ARGS_OUT\"\n"
+                 "exit 7\n");
+    ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
+    const std::string out = h.path("args.txt");
+    ::setenv("ARGS_OUT", out.c_str(), 1);
+    ::setenv("COMSPEC", script.c_str(), 1);
+    EXPECT_EQ(pc::dos_exec_comspec("copy a;b $x"), 7);
+    EXPECT_EQ(h.read_file("args.txt"), "[" + script + "]\n[/c]\n[copy a;b $x]\n");
+    EXPECT_EQ(pc::dos_exec_comspec(""), 7);
+    EXPECT_EQ(h.read_file("args.txt"), "[" + script + "]\n[/c]\n[]\n");
+
+    ::setenv("COMSPEC", h.path("missing").c_str(), 1);
+    EXPECT_EQ(pc::dos_exec_comspec("x"), -1);
+    ::unsetenv("COMSPEC");
+    EXPECT_EQ(pc::dos_exec_comspec("exit 4"), 4);
+    ::unsetenv("ARGS_OUT");
+}
+
+}  // namespace
