@@ -216,6 +216,8 @@ void console_write(int fd, const char* data, std::size_t n) {
         }
         c.last_was_cr = ch == '\r';
     }
+    // A program that prints progress while it works shows it as it goes.
+    present_polled();
 }
 
 void ring_bell() {

@@ -256,6 +256,7 @@ int free_handle() {
 }
 
 int open_host(const char* path, int flags, bool create) {
+    present_polled();  // the screen keeps up with a program that works through files
     if (!path) return fail(3);
     Resolved r = resolve(path);
     if (!r.ok) return -1;

@@ -103,7 +103,8 @@ void teletype(std::uint8_t ch);            // BIOS 0Eh in the current cell's att
 
 // ---- Speaker ----------------------------------------------------------------
 // A tone is counted (and rung as the terminal bell) each time port 61h is
-// written with bits 0 and 1 set after having had them clear.
+// written with bits 0 and 1 set after having had them clear.  The teletype's
+// BEL (07h) rings the terminal bell but is not counted.
 int beeps();
 
 // ---- Memory budget ---------------------------------------------------------

@@ -25,7 +25,7 @@ Harness::Harness(const Config& cfg) {
 
 Harness::~Harness() {
     reset_all(config());
-    map_all_drives("/");
+    setup_drives(nullptr);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
     clear_captured_output();
