@@ -88,6 +88,7 @@ struct Term {
     bool suspended = false;
 
     struct sigaction old_actions[n_signals];
+    bool saved[n_signals] = {};
     bool handled[n_signals] = {};
     std::terminate_handler old_terminate = nullptr;
 };
@@ -225,6 +226,10 @@ int signal_index(int sig) {
 
 void on_ending_signal(int sig) {
     int saved_errno = errno;
+    // While a child runs, Ctrl-C and Ctrl-\ are the child's business: it
+    // gets them too (the handler is not inherited across exec) and we go on
+    // when it ends, as a shell does while it waits.
+    if (T().suspended && g_active && (sig == SIGINT || sig == SIGQUIT)) return;
     restore_from_signal();
     // Die of the signal as if we had not been here: the handler that was
     // there before (normally the default action) gets it.
@@ -274,11 +279,20 @@ void on_terminate() {
     std::abort();
 }
 
+// The handlers there before ncurses starts (which puts its own in place of
+// default ones): they are the ones a signal goes on to and stop() restores.
+void save_handlers(Term& t) {
+    for (int i = 0; i < n_signals; ++i) {
+        t.handled[i] = false;
+        t.saved[i] = ::sigaction(all_signals[i], nullptr, &t.old_actions[i]) == 0;
+    }
+}
+
 void install_handlers(Term& t) {
     for (int i = 0; i < n_signals; ++i) {
         int sig = all_signals[i];
         t.handled[i] = false;
-        if (::sigaction(sig, nullptr, &t.old_actions[i]) != 0) continue;
+        if (!t.saved[i]) continue;
         bool ending = std::find(std::begin(ending_signals), std::end(ending_signals), sig) !=
                       std::end(ending_signals);
         // A signal the caller chose to ignore (nohup, a shell without job
@@ -455,6 +469,7 @@ bool start() {
     }
     t.out = ::fdopen(fd, "w");
     t.in = ::fdopen(fd_in, "r");
+    save_handlers(t);
     const char* term_name = std::getenv("TERM");
     if (t.out && t.in && term_name && *term_name && std::string_view(term_name) != "dumb")
         t.screen = newterm(nullptr, t.out, t.in);

@@ -1,10 +1,12 @@
 // A small program on the PC layer for the terminal's end-to-end tests: it
 // draws a frame, glyphs and colours, then shows every key it reads as its
 // DOS bytes in hexadecimal ("07: 0 73" is the eighth key, Ctrl-Left), one
-// row per key, until Esc.  With --crash the first key crashes it instead.
+// row per key, until Esc.  With --crash the first key crashes it instead;
+// "!" runs the command in $KEYECHO_CHILD through the command interpreter.
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 #include "pc/console.h"
@@ -39,7 +41,13 @@ int main(int argc, char** argv) {
         if (crash) std::raise(SIGSEGV);
         char text[32];
         if (k == 0) std::snprintf(text, sizeof text, "%02d: 0 %02X  ", n % 100, pc::dos_wait_input());
-        else std::snprintf(text, sizeof text, "%02d: %02X    ", n % 100, k);
+        else if (k == '!') {
+            const char* child = std::getenv("KEYECHO_CHILD");
+            int rc = pc::dos_exec_comspec(child ? child : "");
+            std::snprintf(text, sizeof text, "%02d: 21 rc=%d", n % 100, rc);
+        } else {
+            std::snprintf(text, sizeof text, "%02d: %02X    ", n % 100, k);
+        }
         int row = 4 + n % 20;
         put(row, 0, text, 0x07);
         pc::set_cursor(row, 10);

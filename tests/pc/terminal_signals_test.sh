@@ -1,0 +1,36 @@
+# The live terminal in tmux when the program does not end by itself: a stop
+# and continue, a resize, SIGTERM and a crash.  Each time the shell gets its
+# terminal modes back and the final screen stays in the pane.
+source "$(dirname "$0")/tmux_lib.sh"
+
+# Stop and continue, resize, then SIGTERM.
+start_pane screen
+wait_for KEYECHO
+pid=$(program_pid)
+tmx send-keys -t t x
+wait_for "00: 78"
+kill -TSTP "$pid"
+wait_for "== stopped =="
+cmp -s "$WORK/before" "$WORK/stopped" || fail "terminal modes while stopped"
+touch "$WORK/go"
+wait_for KEYECHO
+wait_for "00: 78"
+tmx send-keys -t t y
+wait_for "01: 79"
+# A smaller terminal shows the top left of the screen and keys go on.
+tmx resize-window -t t -x 40 -y 12
+tmx send-keys -t t z
+wait_for "02: 7A"
+[ "$(pane | sed -n 2p | sed 's/ *$//')" = "║ ☼ │▒█ ►◄▲▼ ║ red  reverse" ] || fail "after resize"
+kill -TERM "$pid"
+check_after 143 "02: 7A"
+
+# A crash (SIGSEGV on the first key) still gives the terminal back.
+start_pane screen --crash
+wait_for KEYECHO
+tmx send-keys -t t x
+wait_for "== shell again ==" -S -
+status=$(pane -S - | sed -n 's/^exit=//p')
+[ -n "$status" ] && [ "$status" != 0 ] || fail "a crash ended with status '$status'"
+check_after "$status" KEYECHO
+echo "ok"

@@ -1,0 +1,107 @@
+# Shared by the terminal's tmux tests (sourced, not run by itself): runs
+# pc_keyecho in a detached tmux pane of 80 x 25 between two snapshots of the
+# pane's terminal modes, with polling helpers.  Arguments: BIN_DIR SOURCE_DIR.
+set -u
+BIN=$(cd "${1:?bin directory}" && pwd)
+command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed"; exit 77; }
+PROG=$BIN/pc_keyecho
+[ -x "$PROG" ] || { echo "FAIL: $PROG is not built"; exit 1; }
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/pcterm.XXXXXX")
+SOCKETS=()
+SOCK=
+export TERM=xterm  # for tmux itself; the pane gets the TERM of each run
+
+tmx() { tmux -L "$SOCK" -f /dev/null "$@"; }
+cleanup() {
+    local s
+    for s in "${SOCKETS[@]}"; do tmux -L "$s" kill-server >/dev/null 2>&1; done
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+pane() { tmx capture-pane -p -t t "$@"; }
+fail() {
+    echo "FAIL: $*"
+    echo "--- pane with history:"
+    pane -S - 2>/dev/null
+    exit 1
+}
+
+# start_pane TERM [program arguments]: a new tmux server with one pane
+# running the program; $WORK/pid gets its process id.
+start_pane() {
+    local term=$1
+    shift
+    SOCK="pcterm-$$-${#SOCKETS[@]}-$RANDOM"
+    SOCKETS+=("$SOCK")
+    rm -f "$WORK/before" "$WORK/after" "$WORK/stopped" "$WORK/go" "$WORK/pid" "$WORK/child"
+    # bash with job control, so that a stopped program comes back with fg.
+    cat >"$WORK/run.sh" <<SCRIPT
+set -m
+export KEYECHO_CHILD="stty -g >'$WORK/child'; echo child ran"
+stty -g >"$WORK/before"
+sh -c 'echo \$\$ >"$WORK/pid"; exec "\$0" "\$@"' "$PROG" $*
+status=\$?
+while [ \$status = 148 ]; do
+    stty -g >"$WORK/stopped"
+    echo "== stopped =="
+    while [ ! -e "$WORK/go" ]; do sleep 0.05; done
+    rm -f "$WORK/go"
+    fg >/dev/null
+    status=\$?
+done
+echo "exit=\$status"
+stty -g >"$WORK/after"
+echo "== shell again =="
+exec sleep 300
+SCRIPT
+    tmx new-session -d -s t -x 80 -y 25 \
+        "env -u PC_HEADLESS -u PC_ADAPTER -u PC_DRIVES -u COMSPEC TERM=$term LC_ALL=C.UTF-8 bash --norc --noprofile '$WORK/run.sh'" ||
+        fail "tmux did not start"
+}
+
+# wait_for TEXT [capture options]: polls the pane (10 s at most).
+wait_for() {
+    local text=$1 i
+    shift
+    for ((i = 0; i < 200; i++)); do
+        pane "$@" 2>/dev/null | grep -qF -- "$text" && return 0
+        sleep 0.05
+    done
+    fail "timed out waiting for '$text'"
+}
+
+# wait_gone TEXT: polls until the visible pane no longer shows TEXT.
+wait_gone() {
+    local i
+    for ((i = 0; i < 200; i++)); do
+        pane 2>/dev/null | grep -qF -- "$1" || return 0
+        sleep 0.05
+    done
+    fail "'$1' did not go away"
+}
+
+program_pid() {
+    local i
+    for ((i = 0; i < 200; i++)); do
+        [ -s "$WORK/pid" ] && { cat "$WORK/pid"; return 0; }
+        sleep 0.05
+    done
+    fail "no pid file"
+}
+
+# After the program: the shell's terminal modes are back exactly, the exit
+# status is the one given, and the final screen's text stayed in the pane.
+check_after() {
+    local status=$1 text=$2
+    wait_for "== shell again ==" -S -
+    local history
+    history=$(pane -S -)
+    grep -qx "exit=$status" <<<"$history" || fail "exit status is not $status"
+    cmp -s "$WORK/before" "$WORK/after" ||
+        fail "terminal modes changed: $(cat "$WORK/before") -> $(cat "$WORK/after")"
+    # The final screen comes before the shell's line, out of the alternate screen.
+    sed -n "1,/^exit=/p" <<<"$history" | grep -qF -- "$text" ||
+        fail "final screen text '$text' is not in the pane"
+}
