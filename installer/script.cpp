@@ -467,8 +467,7 @@ void install_main(int argc, const char* const* argv) {
             quit();
         }
     }
-    close_script();
-    quit();
+    quit();  // closes the script after the output file
 }
 
 }  // namespace install
