@@ -213,7 +213,7 @@ void restore_from_signal() {
     Term& t = T();
     if (t.suspended) return;  // a child has the terminal in its normal modes
     write_all(t.out_fd, t.leave_seq.data(), t.leave_len);
-    ::tcsetattr(t.out_fd, TCSADRAIN, &t.shell_modes);
+    ::tcsetattr(t.out_fd, TCSANOW, &t.shell_modes);  // never wait inside a handler
     ::tcflush(t.in_fd, TCIFLUSH);
     write_final_screen(t);
 }
@@ -403,11 +403,14 @@ void paint(Term& t, const std::uint16_t* cells, int rows, int cols, bool mono, i
         wmove(stdscr, cursor_row, cursor_col);
         changed = true;
     }
-    if (changed || t.cursor_mode != (cursor_on ? 1 : 0)) {
+    // Hide the cursor before the update and show it after, so that it is
+    // never seen travelling.
+    if (!cursor_on) set_cursor_mode(t, 0);
+    if (changed) {
         wnoutrefresh(stdscr);
         doupdate();
-        set_cursor_mode(t, cursor_on ? 1 : 0);
     }
+    if (cursor_on) set_cursor_mode(t, 1);
 }
 
 void repaint(Term& t) {
@@ -422,7 +425,8 @@ void repaint(Term& t) {
 bool fill(Term& t, int ms, bool& gone) {
     pollfd p{t.in_fd, POLLIN, 0};
     int n = ::poll(&p, 1, ms);
-    if (n <= 0) return false;  // timeout, or a signal (EINTR)
+    if (n < 0 && errno != EINTR && errno != EAGAIN) gone = true;
+    if (n <= 0) return false;  // timeout, or a signal
     char buf[256];
     ssize_t got = ::read(t.in_fd, buf, sizeof buf);
     if (got > 0) {

@@ -25,12 +25,15 @@ wait_for "02: 7A"
 kill -TERM "$pid"
 check_after 143 "02: 7A"
 
-# A crash (SIGSEGV on the first key) still gives the terminal back.
-start_pane screen --crash
-wait_for KEYECHO
-tmx send-keys -t t x
-wait_for "== shell again ==" -S -
-status=$(pane -S - | sed -n 's/^exit=//p')
-[ -n "$status" ] && [ "$status" != 0 ] || fail "a crash ended with status '$status'"
-check_after "$status" KEYECHO
+# A crash (SIGSEGV on the first key) and std::terminate still give the
+# terminal back and end with a failure status.
+for how in --crash --terminate; do
+    start_pane screen "$how"
+    wait_for KEYECHO
+    tmx send-keys -t t x
+    wait_for "== shell again ==" -S -
+    status=$(pane -S - | sed -n 's/^exit=//p')
+    [ -n "$status" ] && [ "$status" != 0 ] || fail "$how ended with status '$status'"
+    check_after "$status" KEYECHO
+done
 echo "ok"

@@ -1,12 +1,14 @@
 // A small program on the PC layer for the terminal's end-to-end tests: it
 // draws a frame, glyphs and colours, then shows every key it reads as its
 // DOS bytes in hexadecimal ("07: 0 73" is the eighth key, Ctrl-Left), one
-// row per key, until Esc.  With --crash the first key crashes it instead;
+// row per key, until Esc.  With --crash the first key crashes it instead
+// (SIGSEGV), with --terminate it ends in std::terminate;
 // "!" runs the command in $KEYECHO_CHILD through the command interpreter.
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string_view>
 
 #include "pc/console.h"
@@ -28,7 +30,7 @@ void put(int row, int col, std::string_view text, std::uint8_t attribute) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool crash = argc > 1 && std::string_view(argv[1]) == "--crash";
+    std::string_view option = argc > 1 ? argv[1] : "";
     pc::boot();
     put(0, 0, "\xC9\xCD\xCD KEYECHO \xCD\xCD\xBB", 0x1F);
     put(1, 0, "\xBA \x0F \xB3\xB1\xDB \x10\x11\x1E\x1F \xBA", 0x0E);
@@ -38,7 +40,8 @@ int main(int argc, char** argv) {
     pc::set_cursor(3, 0);
     for (int n = 0;; ++n) {
         int k = pc::dos_wait_input();
-        if (crash) std::raise(SIGSEGV);
+        if (option == "--crash") std::raise(SIGSEGV);
+        if (option == "--terminate") std::terminate();
         char text[32];
         if (k == 0) std::snprintf(text, sizeof text, "%02d: 0 %02X  ", n % 100, pc::dos_wait_input());
         else if (k == '!') {
