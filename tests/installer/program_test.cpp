@@ -1,0 +1,139 @@
+// End-to-end runs of the built program: headless, keys piped to standard
+// input, in a scratch directory that is every drive the scripts use.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class InstallProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/install-e2e-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        fs::create_directories(dir_ + "/floppy");
+        fs::create_directories(dir_ + "/hd");
+        // The command interpreter of the tests records its arguments and the
+        // directory it runs in.
+        write("comspec.sh", "#!/bin/sh\necho \"$1|$2|$3\" >> '" + dir_ + "/comspec.log'\nexit 0\n");
+        ::chmod((dir_ + "/comspec.sh").c_str(), 0755);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    void write(const std::string& rel, const std::string& bytes) {
+        std::ofstream(dir_ + "/" + rel, std::ios::binary) << bytes;
+    }
+    std::string read(const std::string& rel) {
+        std::ifstream in(dir_ + "/" + rel, std::ios::binary);
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    bool exists(const std::string& rel) { return fs::exists(dir_ + "/" + rel); }
+
+    // Runs install with the keys (printf format) on standard input; returns
+    // its exit status.  Drive A is the floppy folder, C the hd folder.
+    int run(const std::string& printf_keys, const std::string& args = "", bool comspec = true) {
+        std::string cmd = "cd '" + dir_ + "' && printf '" + printf_keys + "' | env " +
+                          (comspec ? "COMSPEC='" + dir_ + "/comspec.sh' " : "-u COMSPEC ") +
+                          "PC_HEADLESS=1 PC_DRIVES='A=" + dir_ + "/floppy;C=" + dir_ + "/hd' '" +
+                          TEST_BIN_DIR "/install' " + args + " > stdout.txt 2> stderr.txt";
+        int st = std::system(cmd.c_str());
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
+
+    std::string dir_;
+};
+
+const char* const full_script =
+    "* A whole installation\n"
+    "\"Where shall QV go? \n"
+    "?QVDIR\n"
+    "\"Language (1-8): \n"
+    "?LANG\n"
+    "\"Network (Y/N): \n"
+    "?MULTI\n"
+    "@TEMDIR={dir QVDIR}\\TEM\n"
+    "@DOS SETUP.BAT /Q\n"
+    ">{QVDIR}QV.CFG\n"
+    "; written by install\n"
+    "QV={dir QVDIR}\n"
+    "  DRIVE={drive QVDIR}\n"
+    "TEM={TEMDIR}\n"
+    "\n"
+    "LANG={LANG} NDX={NDX} MULTI={MULTI} FROM={DR}\n"
+    "<\n"
+    "\"Done.\n";
+
+TEST_F(InstallProgram, WholeInstallationUnattended) {
+    write("floppy/INSTALL.CFG", full_script);
+    // Drive question: Enter keeps A:.  QVDIR: Ctrl-Home empties the field,
+    // then c:\apps\qv is not found and created... one level only, so \apps
+    // exists already.
+    fs::create_directories(dir_ + "/hd/APPS");
+    int code = run("\\r\\0\\167c:\\\\apps\\\\qv\\ry2\\rn\\r");
+    EXPECT_EQ(code, 0) << read("stderr.txt");
+    EXPECT_TRUE(fs::is_directory(dir_ + "/hd/APPS/QV"));
+    EXPECT_EQ(read("hd/APPS/QV/QV.CFG"),
+              "; written by install\r\n"
+              "QV=C:\\APPS\\QV\r\n"
+              "  DRIVE=C:\r\n"
+              "TEM=C:\\APPS\\QV\\TEM\r\n"
+              "\r\n"
+              "LANG=Clipper Summer 87 NDX=NTX MULTI=OFF FROM=A:\r\n");
+    EXPECT_EQ(read("comspec.log"), "/c|SETUP.BAT|\n");
+    std::string out = read("stdout.txt");
+    EXPECT_NE(out.find("Where shall QV go? c:\\apps\\qv"), std::string::npos) << out;
+    EXPECT_NE(out.find("Directory not found, create it (Y/N)? Y -- directory created"), std::string::npos) << out;
+    EXPECT_NE(out.find("Done."), std::string::npos) << out;
+}
+
+TEST_F(InstallProgram, ArgumentsAndExistingDirectory) {
+    write("floppy/INSTALL.CFG", "?QVDIR\n>C:\\OUT.CFG\n{QVDIR}|{DR}\n");
+    fs::create_directories(dir_ + "/hd/PROG");
+    // The second argument is the starting answer; Enter accepts it.
+    int code = run("\\r", "a c:\\\\prog");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(read("hd/OUT.CFG"), "C:\\PROG\\|A:\r\n");
+    EXPECT_FALSE(exists("comspec.log"));
+}
+
+TEST_F(InstallProgram, KeysRunningOutKeepWhatWasWritten) {
+    write("floppy/INSTALL.CFG", ">C:\\OUT.CFG\nfirst\n?MULTI\nsecond\n");
+    int code = run("", "a");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(read("hd/OUT.CFG"), "first\r\n");
+}
+
+TEST_F(InstallProgram, StopMessageAndExitStatus) {
+    write("floppy/INSTALL.CFG", "\"one\n<\n\"never\n");
+    int code = run("", "a");
+    EXPECT_EQ(code, 0);
+    std::string out = read("stdout.txt");
+    EXPECT_NE(out.find("one\nNo file to close.\n\nInstallation stopped at line 2."), std::string::npos) << out;
+    EXPECT_EQ(out.find("never"), std::string::npos);
+}
+
+TEST_F(InstallProgram, HostShellWithoutComspec) {
+    write("mark.sh", "#!/bin/sh\necho ran > marked.txt\n");
+    ::chmod((dir_ + "/mark.sh").c_str(), 0755);
+    write("floppy/INSTALL.CFG", "@DOS ./mark.sh\n");
+    int code = run("", "a", false);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(read("marked.txt"), "ran\n");
+}
+
+}  // namespace
