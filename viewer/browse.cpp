@@ -1,0 +1,286 @@
+#include "viewer/browse.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+#include "viewer/describe.h"
+#include "viewer/image.h"
+
+namespace viewer {
+
+namespace {
+
+// Key codes: the character, or 80h + the scan code of an extended key.
+constexpr int k_tab = 0x09, k_enter = 0x0D, k_esc = 0x1B;
+constexpr int ext(std::uint8_t scan) { return 0x80 + scan; }
+
+constexpr std::uint16_t status_attr = 0x7000;  // black on light grey
+constexpr std::uint16_t win_attr = 0x1F00;     // bright white on blue
+constexpr std::uint16_t title_attr = 0x1E00;   // yellow on blue
+
+int read_key() {
+    int c = pc::dos_wait_input();
+    if (c == 0) return ext(static_cast<std::uint8_t>(pc::dos_wait_input()));
+    return c;
+}
+
+// The active page of the PC screen.
+struct Screen {
+    std::uint16_t* cells;
+    int rows, cols;
+    Screen()
+        : cells(pc::video_ram(pc::video_segment()) + pc::peekw(pc::bda::seg, pc::bda::page_start) / 2),
+          rows(pc::screen_rows()),
+          cols(pc::screen_cols()) {}
+    void put(int r, int c, std::uint16_t v) {
+        if (r >= 0 && r < rows && c >= 0 && c < cols) cells[r * cols + c] = v;
+    }
+    // Text (code page 437) from (r, c), cut at width w.
+    void text(int r, int c, const std::string& s, std::uint16_t attr, int w) {
+        for (int i = 0; i < w && i < int(s.size()); ++i) put(r, c + i, static_cast<std::uint8_t>(s[std::size_t(i)]) | attr);
+    }
+    std::vector<std::uint16_t> save() const { return {cells, cells + rows * cols}; }
+    void restore(const std::vector<std::uint16_t>& v) { std::copy(v.begin(), v.end(), cells); }
+};
+
+void set_cursor_shape(std::uint16_t cx) {
+    pc::Regs r;
+    r.ax = 0x0100;
+    r.cx = cx;
+    pc::int10(r);
+}
+
+std::string pad(const std::string& s, std::size_t w) { return s.size() >= w ? s + " " : s + std::string(w - s.size(), ' '); }
+
+class Browser {
+public:
+    Browser(const design::Workspace& ws, const std::string& name) : ws_(ws), name_(name), boxes_(box_list(ws)) {}
+    void run();
+
+private:
+    void draw();
+    int window(const std::string& title, const std::vector<std::string>& lines);
+    bool step(int key);
+
+    const design::Workspace& ws_;
+    std::string name_;
+    std::vector<const design::box*> boxes_;
+    int shown_ = -1;  // list index of the box shown alone, -1 for the whole design
+};
+
+void Browser::draw() {
+    Screen scr;
+    Image img = shown_ < 0 ? compose(ws_) : compose_alone(ws_, *boxes_[std::size_t(shown_)]);
+    const bool status = scr.rows > img.rows;
+    const int view_rows = status ? scr.rows - 1 : scr.rows;
+    int off_r = 0, off_c = 0;
+    if (shown_ >= 0) {
+        // Move the view so that the box shown lies in it, as far as it fits.
+        const design::box& b = *boxes_[std::size_t(shown_)];
+        if (b.top + b.height > view_rows) off_r = std::max(0, std::min<int>(b.top, img.rows - view_rows));
+        if (b.left + b.width > scr.cols) off_c = std::max(0, std::min<int>(b.left, img.cols - scr.cols));
+    }
+    for (int r = 0; r < view_rows; ++r)
+        for (int c = 0; c < scr.cols; ++c) {
+            int dr = r + off_r, dc = c + off_c;
+            scr.put(r, c, dr < img.rows && dc < img.cols ? img.at(dr, dc) : 0x0720);
+        }
+    if (status) {
+        std::string line = " " + name_ + "  ";
+        if (shown_ < 0)
+            line += "whole design: " + std::to_string(boxes_.size()) + " boxes";
+        else
+            line += box_name(std::size_t(shown_)) + " of " + std::to_string(boxes_.size() - 1) + ": " +
+                    box_summary(*boxes_[std::size_t(shown_)]);
+        line += "   F1 keys";
+        for (int c = 0; c < scr.cols; ++c) scr.put(scr.rows - 1, c, 0x20 | status_attr);
+        scr.text(scr.rows - 1, 0, line, status_attr, scr.cols);
+    }
+}
+
+// A framed list in the middle of the screen; the screen is put back when
+// it closes.  Returns the key that closed it.
+int Browser::window(const std::string& title, const std::vector<std::string>& lines) {
+    Screen scr;
+    const std::vector<std::uint16_t> under = scr.save();
+    std::size_t longest = title.size() + 4;
+    for (const std::string& l : lines) longest = std::max(longest, l.size());
+    const int w = std::min<int>(scr.cols, int(longest) + 4);
+    const int h = std::min<int>(scr.rows, std::max<int>(3, int(lines.size()) + 2));
+    const int r0 = (scr.rows - h) / 2, c0 = (scr.cols - w) / 2;
+    const int body = h - 2;
+    int top = 0;
+    const int last_top = std::max(0, int(lines.size()) - body);
+    for (;;) {
+        // Frame: single lines, the title in the top border.
+        scr.put(r0, c0, 0xDA | win_attr);
+        for (int c = 1; c < w - 1; ++c) scr.put(r0, c0 + c, 0xC4 | win_attr);
+        scr.put(r0, c0 + w - 1, 0xBF | win_attr);
+        if (int(title.size()) + 2 <= w - 4) scr.text(r0, c0 + 2, " " + title + " ", title_attr, w - 4);
+        for (int r = 1; r < h - 1; ++r) {
+            scr.put(r0 + r, c0, 0xB3 | win_attr);
+            for (int c = 1; c < w - 1; ++c) scr.put(r0 + r, c0 + c, 0x20 | win_attr);
+            scr.put(r0 + r, c0 + w - 1, 0xB3 | win_attr);
+            std::size_t i = std::size_t(top + r - 1);
+            if (i < lines.size()) scr.text(r0 + r, c0 + 2, lines[i], win_attr, w - 4);
+        }
+        scr.put(r0 + h - 1, c0, 0xC0 | win_attr);
+        for (int c = 1; c < w - 1; ++c) scr.put(r0 + h - 1, c0 + c, 0xC4 | win_attr);
+        scr.put(r0 + h - 1, c0 + w - 1, 0xD9 | win_attr);
+        if (last_top > 0) {
+            std::string where = " " + std::to_string(top + 1) + "-" + std::to_string(std::min<int>(top + body, int(lines.size()))) +
+                                " of " + std::to_string(lines.size()) + " ";
+            if (int(where.size()) <= w - 4) scr.text(r0 + h - 1, c0 + w - 2 - int(where.size()), where, win_attr, w);
+        }
+        int k = read_key();
+        if (k == ext(pc::scan::up)) top = std::max(0, top - 1);
+        else if (k == ext(pc::scan::down)) top = std::min(last_top, top + 1);
+        else if (k == ext(pc::scan::pgup)) top = std::max(0, top - body);
+        else if (k == ext(pc::scan::pgdn)) top = std::min(last_top, top + body);
+        else if (k == ext(pc::scan::home)) top = 0;
+        else if (k == ext(pc::scan::end)) top = last_top;
+        else {
+            scr.restore(under);
+            return k;
+        }
+    }
+}
+
+// One key on the design; false when it leaves the design.
+bool Browser::step(int key) {
+    const int n = int(boxes_.size());
+    int k = key;
+    while (k != 0) {
+        int next = 0;
+        switch (k) {
+        case k_esc: return false;
+        case ext(pc::scan::right): case ext(pc::scan::down): case ext(pc::scan::pgdn): case k_tab: case ' ': case '+':
+            shown_ = shown_ + 1 >= n ? -1 : shown_ + 1;
+            break;
+        case ext(pc::scan::left): case ext(pc::scan::up): case ext(pc::scan::pgup): case ext(pc::scan::shift_tab): case '-':
+            shown_ = shown_ < 0 ? n - 1 : shown_ - 1;
+            break;
+        case ext(pc::scan::home): shown_ = -1; break;
+        case ext(pc::scan::end): shown_ = n - 1; break;
+        case 'v': case 'V': case k_enter: case ext(pc::scan::f2):
+            next = window(shown_ < 0 ? "Variables of the design" : "Variables of " + box_name(std::size_t(shown_)),
+                          variable_lines(ws_, shown_));
+            break;
+        case 't': case 'T': case ext(pc::scan::f3):
+            next = window("Local tables", table_lines(ws_));
+            break;
+        case 'i': case 'I':
+            next = window(shown_ < 0 ? name_ : box_name(std::size_t(shown_)), box_lines(ws_, shown_));
+            break;
+        case ext(pc::scan::f1): case '?':
+            next = window("Keys", {
+                "Right Down PgDn Tab Space +   next box",
+                "Left Up PgUp Shift-Tab -      previous box",
+                "Home                          the whole design",
+                "End                           the last box",
+                "V Enter F2                    variables",
+                "T F3                          local tables",
+                "I                             facts about the box",
+                "F1 ?                          these keys",
+                "Esc                           close a window / leave",
+            });
+            break;
+        default: break;
+        }
+        draw();
+        // A window closed by a key that means something on the design
+        // hands that key on (V, T, I and the stepping keys).
+        k = (next == k_esc || next == k_enter || next == ' ') ? 0 : next;
+    }
+    return true;
+}
+
+void Browser::run() {
+    set_cursor_shape(0x2000);  // no cursor while the design is shown
+    draw();
+    while (step(read_key())) {
+    }
+    set_cursor_shape(0x0607);
+}
+
+}  // namespace
+
+std::vector<std::string> variable_lines(const design::Workspace& ws, int shown) {
+    std::vector<std::string> out;
+    auto boxes = box_list(ws);
+    std::vector<const design::var*> vars;
+    if (shown >= 0 && std::size_t(shown) < boxes.size()) {
+        vars = vars_of(ws, *boxes[std::size_t(shown)]);
+    } else {
+        for (const design::box* b : boxes)
+            for (const design::var* v : vars_of(ws, *b)) vars.push_back(v);
+    }
+    if (vars.empty()) return {"No variables."};
+    const bool with_box = shown < 0;
+    out.push_back(pad("Variable", 12) + pad("Type", 5) + pad("Width", 6) + pad("Dec", 4) + pad("Table", 9) +
+                  (with_box ? "Box" : ""));
+    for (const design::var* v : vars) {
+        VarRow r = var_row(*v);
+        std::string line = pad(r.name, 12) + pad(r.type, 5) + pad(r.width, 6) + pad(r.dec, 4) + pad(r.table, 9);
+        if (with_box)
+            for (std::size_t i = 0; i < boxes.size(); ++i)
+                if (boxes[i] == v->owner) line += std::to_string(i);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        out.push_back(line);
+    }
+    return out;
+}
+
+std::vector<std::string> table_lines(const design::Workspace& ws) {
+    if (ws.lta.empty()) return {"No local tables."};
+    std::vector<std::string> out;
+    if (ws.dict) out.push_back("Dictionary " + ws.dict->name);
+    for (const design::ltab& t : ws.lta) {
+        std::size_t n = 0;
+        for (const auto& v : ws.vars)
+            if (v->dad == t.name) ++n;
+        if (!out.empty()) out.push_back("");
+        out.push_back(t.name + ": " + std::to_string(n) + (n == 1 ? " variable" : " variables"));
+        out.push_back("  active indexes:   " + name_list(t.idx));
+        out.push_back("  active relations: " + name_list(t.rel));
+    }
+    return out;
+}
+
+std::vector<std::string> box_lines(const design::Workspace& ws, int shown) {
+    auto boxes = box_list(ws);
+    std::vector<std::string> out;
+    if (shown < 0 || std::size_t(shown) >= boxes.size()) {
+        out.push_back("Screen " + std::to_string(ws.design_rows) + " x " + std::to_string(ws.design_cols));
+        out.push_back(std::to_string(boxes.size()) + " boxes, " + std::to_string(ws.vars.size()) + " variables, " +
+                      std::to_string(ws.lta.size()) + " local tables");
+        if (ws.dict) out.push_back("Dictionary " + ws.dict->name);
+        return out;
+    }
+    const design::box& b = *boxes[std::size_t(shown)];
+    auto hex4 = [](unsigned v) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "%04Xh", v & 0xFFFF);
+        return std::string(buf);
+    };
+    out.push_back(box_summary(b));
+    out.push_back("text layer: attribute " + hex4(b.text_layer.attr) + ", fill " + hex4(b.text_layer.fill & 0xFF));
+    if (b.frame_style != 0)
+        out.push_back("frame layer: attribute " + hex4(b.frame_layer.attr) + ", style " + std::to_string(b.frame_style));
+    out.push_back("flag " + std::to_string(b.box_flag));
+    if (b.rec)
+        out.push_back("record " + b.rec->name + ": w1 " + hex4(b.rec->w1) + ", attribute " + hex4(b.rec->attr));
+    for (std::size_t i = 0; i < b.str.size(); ++i)
+        if (!b.str[i].empty()) out.push_back("str" + std::to_string(i + 1) + ": " + b.str[i]);
+    out.push_back(std::to_string(vars_of(ws, b).size()) + " variables");
+    return out;
+}
+
+void browse(const design::Workspace& ws, const std::string& name) {
+    Browser b(ws, name);
+    b.run();
+}
+
+}  // namespace viewer

@@ -1,0 +1,45 @@
+// The design on the PC screen, with keys to step through it.
+//
+// The screen first shows the whole design: every box at its place in list
+// order.  Stepping shows one box at a time, alone at its place on a
+// dark-grey shade, in its own attributes: box 0 (the full-screen box),
+// box 1 and so on, then the whole design again.  A screen smaller than the
+// design shows the part that holds the box being shown.  When the screen
+// has a row below the design, a status line there names the file and the
+// box.
+//
+// Keys:
+//   Right, Down, PgDn, Tab, Space, +   next box
+//   Left, Up, PgUp, Shift-Tab, -       previous box
+//   Home                               the whole design
+//   End                                the last box
+//   V, Enter, F2                       variables of the box shown (of the
+//                                      whole design on its own screen)
+//   T, F3                              the local tables, with their
+//                                      active indexes and relations
+//   I                                  facts about the box shown
+//   F1, ?                              these keys
+//   Esc                                closes a window; on the design it
+//                                      leaves the design
+// A window lists its lines; Up, Down, PgUp, PgDn, Home and End scroll a
+// long list, Esc, Enter or Space closes it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "converter/design/workspace.h"
+
+namespace viewer {
+
+// Shows the design until the user leaves it with Esc.  `name` is the
+// file's name for the status line and the windows.
+void browse(const design::Workspace& ws, const std::string& name);
+
+// The lines of the windows (code page 437), for the box with list index
+// `shown`, or the whole design when shown is -1.
+std::vector<std::string> variable_lines(const design::Workspace& ws, int shown);
+std::vector<std::string> table_lines(const design::Workspace& ws);
+std::vector<std::string> box_lines(const design::Workspace& ws, int shown);
+
+}  // namespace viewer

@@ -1,0 +1,40 @@
+// The words every view of a design uses for its boxes, variables and
+// local tables, so that the terminal, the text and the web page say the
+// same things.  The texts are code page 437, like the design's own
+// strings; `utf8` makes them fit for a page or a text file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "converter/design/workspace.h"
+
+namespace viewer {
+
+// "box 0 (full screen)" for the root, "box 3" for the others (numbers
+// count the list from the root, 0).
+std::string box_name(std::size_t index);
+// "25 x 80 at row 0, column 0, frame ╔═╗║╝═╚║, record CUST" and the like
+// (the frame characters as they are stored).
+std::string box_summary(const design::box& b);
+
+// The variables owned by b, in the order of the variable table.
+std::vector<const design::var*> vars_of(const design::Workspace& ws, const design::box& b);
+// The local tables the variables of b belong to, in table order; all of
+// them when b is none.
+std::vector<const design::ltab*> tables_of(const design::Workspace& ws, const design::box* b);
+
+// One variable as the columns of a listing: name, type, width, decimals,
+// table ("" when it belongs to none).
+struct VarRow {
+    std::string name, type, width, dec, table;
+};
+VarRow var_row(const design::var& v);
+
+// A list of names joined with ", "; "none" when empty.
+std::string name_list(const std::vector<std::string>& names);
+
+// A design string (code page 437) as UTF-8.
+std::string utf8(const std::string& cp437);
+
+}  // namespace viewer

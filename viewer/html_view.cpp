@@ -1,0 +1,138 @@
+#include "viewer/html_view.h"
+
+#include "pc/cp437.h"
+#include "viewer/describe.h"
+
+namespace viewer {
+
+std::string html_escape(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+std::string span_open(std::uint8_t attr) {
+    // Text-mode attribute: foreground in bits 0-3, background in bits 4-6,
+    // bit 7 blink.
+    std::string s = "<span style=\"color:";
+    s += cga_colour(attr & 15);
+    s += ";background:";
+    s += cga_colour((attr >> 4) & 7);
+    s += "\"";
+    if (attr & 0x80) s += " class=\"blink\"";
+    s += ">";
+    return s;
+}
+
+std::string cell_text(std::uint8_t ch) {
+    std::string_view g = pc::cp437_utf8(ch);
+    if (g == "&") return "&amp;";
+    if (g == "<") return "&lt;";
+    if (g == ">") return "&gt;";
+    return std::string(g);
+}
+
+std::string var_table(const std::vector<const design::var*>& vars) {
+    if (vars.empty()) return "<p class=\"none\">No variables.</p>\n";
+    std::string s = "<table class=\"vars\"><tr><th>Variable</th><th>Type</th><th>Width</th><th>Decimals</th>"
+                    "<th>Table</th></tr>\n";
+    for (const design::var* v : vars) {
+        VarRow r = var_row(*v);
+        s += "<tr><td>" + html_escape(utf8(r.name)) + "</td><td>" + html_escape(utf8(r.type)) + "</td><td>" + r.width +
+             "</td><td>" + r.dec + "</td><td>" + html_escape(utf8(r.table)) + "</td></tr>\n";
+    }
+    return s + "</table>\n";
+}
+
+std::string ltab_table(const design::Workspace& ws, const std::vector<const design::ltab*>& tables) {
+    if (tables.empty()) return "";
+    std::string s = "<table class=\"tables\"><tr><th>Local table</th><th>Active indexes</th>"
+                    "<th>Active relations</th><th>Variables</th></tr>\n";
+    for (const design::ltab* t : tables) {
+        std::size_t n = 0;
+        for (const auto& v : ws.vars)
+            if (v->dad == t->name) ++n;
+        s += "<tr><td>" + html_escape(utf8(t->name)) + "</td><td>" + html_escape(utf8(name_list(t->idx))) + "</td><td>" +
+             html_escape(utf8(name_list(t->rel))) + "</td><td>" + std::to_string(n) + "</td></tr>\n";
+    }
+    return s + "</table>\n";
+}
+
+}  // namespace
+
+std::string html_screen(const Image& img, const std::string& id) {
+    std::string s = "<pre class=\"screen\" id=\"" + html_escape(id) + "\">";
+    for (int r = 0; r < img.rows; ++r) {
+        int c = 0;
+        while (c < img.cols) {
+            auto attr = static_cast<std::uint8_t>(img.at(r, c) >> 8);
+            s += span_open(attr);
+            for (; c < img.cols && static_cast<std::uint8_t>(img.at(r, c) >> 8) == attr; ++c)
+                s += cell_text(static_cast<std::uint8_t>(img.at(r, c)));
+            s += "</span>";
+        }
+        s += "\n";
+    }
+    return s + "</pre>\n";
+}
+
+std::string html_section(const design::Workspace& ws, int n, const std::string& name, const std::string& layout) {
+    const std::string id = "design-" + std::to_string(n);
+    auto boxes = box_list(ws);
+    std::string s = "<section class=\"design\" id=\"" + id + "\">\n<h1>" + html_escape(name) + "</h1>\n";
+    s += "<p class=\"facts\">" + html_escape(layout) + "; screen " + std::to_string(ws.design_rows) + " &times; " +
+         std::to_string(ws.design_cols) + "; " + std::to_string(boxes.size()) + " boxes; " +
+         std::to_string(ws.vars.size()) + " variables; " + std::to_string(ws.lta.size()) + " local tables";
+    if (ws.dict) s += "; dictionary " + html_escape(utf8(ws.dict->name));
+    s += "</p>\n<h2>Whole screen</h2>\n" + html_screen(compose(ws), id + "-all");
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const design::box& b = *boxes[i];
+        const std::string bid = id + "-box-" + std::to_string(i);
+        s += "<section class=\"box\" id=\"" + bid + "\">\n<h2>" + html_escape(box_name(i)) + ": " +
+             html_escape(utf8(box_summary(b))) + "</h2>\n";
+        s += html_screen(compose_alone(ws, b), bid + "-screen");
+        s += var_table(vars_of(ws, b));
+        s += ltab_table(ws, tables_of(ws, &b));
+        s += "</section>\n";
+    }
+    s += "<h2>Local tables</h2>\n";
+    s += ws.lta.empty() ? "<p class=\"none\">No local tables.</p>\n" : ltab_table(ws, tables_of(ws, nullptr));
+    return s + "</section>\n";
+}
+
+std::string html_refused(int n, const std::string& name, const std::string& reason) {
+    return "<section class=\"design refused\" id=\"design-" + std::to_string(n) + "\">\n<h1>" + html_escape(name) +
+           "</h1>\n<p class=\"refused\">This design cannot be shown: " + html_escape(reason) + ".</p>\n</section>\n";
+}
+
+std::string html_document(const std::string& title, const std::vector<std::string>& sections) {
+    std::string s =
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" + html_escape(title) +
+        "</title>\n<style>\n"
+        "body { background: #1c1c1c; color: #e0e0e0; font-family: sans-serif; margin: 1em 2em; }\n"
+        "h1 { font-size: 1.4em; border-bottom: 1px solid #666; }\n"
+        "h2 { font-size: 1.05em; margin: 1.2em 0 0.4em; }\n"
+        "pre.screen { display: inline-block; margin: 0; padding: 4px; background: #000; font-family: monospace;"
+        " font-size: 15px; line-height: 1.05; border: 1px solid #555; }\n"
+        "table { border-collapse: collapse; margin: 0.5em 0; }\n"
+        "th, td { border: 1px solid #555; padding: 2px 8px; text-align: left; font-family: monospace; }\n"
+        "th { background: #333; }\n"
+        "p.refused { color: #FF5555; }\n"
+        ".blink { animation: blink 1s steps(1) infinite; }\n"
+        "@keyframes blink { 50% { color: transparent; } }\n"
+        "</style>\n</head>\n<body>\n";
+    for (const std::string& sec : sections) s += sec;
+    return s + "</body>\n</html>\n";
+}
+
+}  // namespace viewer

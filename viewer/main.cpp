@@ -1,0 +1,181 @@
+// sdview: shows design files (.SD) of every layout as the screens they
+// describe, on the terminal, as text or as a web page.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "converter/design/workspace.h"
+#include "pc/console.h"
+#include "pc/dos.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+#include "viewer/browse.h"
+#include "viewer/html_view.h"
+#include "viewer/open_design.h"
+#include "viewer/text_view.h"
+
+namespace {
+
+const char usage_text[] =
+    "usage: sdview [--text | --html FILE] DESIGN...\n"
+    "\n"
+    "Shows design files (.SD) of every layout, the current one (777Ch) and\n"
+    "all the older ones, as the screens they describe.\n"
+    "\n"
+    "  DESIGN       a design file; a name with * or ? is a DOS wildcard\n"
+    "               pattern and stands for every file it matches\n"
+    "  --text       writes every design to standard output as UTF-8 text:\n"
+    "               the whole screen, each box alone with its variables,\n"
+    "               and the local tables\n"
+    "  --html FILE  writes one self-contained web page with every design:\n"
+    "               the whole screen and each box in the colours of the\n"
+    "               colour adapter, with its variables and tables under it\n"
+    "  --help       shows this text\n"
+    "\n"
+    "Without --text or --html the designs are shown one after another on\n"
+    "the screen: the whole design first, then each box alone.\n"
+    "  Right Down PgDn Tab Space +  next box     Left Up PgUp Shift-Tab -  previous\n"
+    "  Home  whole design   End  last box   V Enter F2  variables   T F3  tables\n"
+    "  I  facts about the box   F1 ?  keys   Esc  close a window / next design\n"
+    "Without a terminal the keys come from standard input (an extended key\n"
+    "as a 0 byte and its scan code) and the final screen goes to standard\n"
+    "output.\n"
+    "\n"
+    "A design that cannot be read is named on standard error with the\n"
+    "reason, and the others are still shown.  Exit status: 0 when every\n"
+    "design was shown, 1 when one could not be read or the page could not\n"
+    "be written, 2 for a wrong command line.\n";
+
+enum class Output { screen, text, html };
+
+// Refusals, written out at the end of an interactive run (the screen is
+// the designs' until then).
+std::vector<std::string> g_refusals;
+bool g_on_screen = false;
+
+void write_fd(int fd, const std::string& s) {
+    std::size_t at = 0;
+    while (at < s.size()) {
+        unsigned n = static_cast<unsigned>(std::min<std::size_t>(s.size() - at, 32768));
+        if (pc::dos_write(fd, s.data() + at, n) <= 0) return;
+        at += n;
+    }
+}
+
+void refuse(const std::string& file, const std::string& reason) {
+    std::string line = "sdview: " + file + " cannot be shown: " + reason + "\n";
+    if (g_on_screen)
+        g_refusals.push_back(line);
+    else
+        write_fd(2, line);
+}
+
+[[noreturn]] void finish() {
+    if (g_on_screen && !g_refusals.empty()) {
+        // A clean screen for the messages, which then stay in its text.
+        pc::Regs r;
+        r.ax = 0x0600;
+        r.bx = 0x0700;
+        r.cx = 0;
+        r.dx = static_cast<std::uint16_t>((pc::screen_rows() - 1) << 8 | (pc::screen_cols() - 1));
+        pc::int10(r);
+        pc::set_cursor(0, 0);
+        for (const std::string& m : g_refusals) write_fd(2, m);
+    }
+    pc::dos_exit(g_refusals.empty() ? 0 : 1);
+}
+
+void input_exhausted() { finish(); }
+
+bool has_wildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
+
+// The files an argument stands for: itself, or the matches of a pattern
+// (in the directory of the pattern).
+std::vector<std::string> expand(const std::string& arg) {
+    if (!has_wildcard(arg)) return {arg};
+    std::size_t cut = arg.find_last_of("\\/:");
+    std::string dir = cut == std::string::npos ? "" : arg.substr(0, cut + 1);
+    std::vector<std::string> out;
+    pc::FindData fd;
+    for (int found = pc::dos_find_first(arg.c_str(), 0, fd); found; found = pc::dos_find_next(fd))
+        out.push_back(dir + fd.name);
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Output out = Output::screen;
+    std::string html_file;
+    std::vector<std::string> args;
+    bool bad = false, help = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--text" && out == Output::screen) {
+            out = Output::text;
+        } else if (a == "--html" && out == Output::screen && i + 1 < argc) {
+            out = Output::html;
+            html_file = argv[++i];
+        } else if (a == "--help" || a == "-h") {
+            help = true;
+        } else if (a.size() > 1 && a[0] == '-') {
+            bad = true;
+        } else {
+            args.push_back(a);
+        }
+    }
+    // Text and page never take the terminal over: the PC layer runs
+    // headless for them, so that their output goes out as written.
+    if (out != Output::screen || help || bad || args.empty()) setenv("PC_HEADLESS", "1", 1);
+    pc::boot(out == Output::screen);
+    if (help) {
+        write_fd(1, usage_text);
+        pc::dos_exit(0);
+    }
+    if (bad || args.empty()) {
+        write_fd(2, usage_text);
+        pc::dos_exit(2);
+    }
+
+    g_on_screen = out == Output::screen;
+    pc::on_input_exhausted(input_exhausted);
+    design::Workspace ws;
+    std::vector<std::string> sections;
+    int n = 0;
+    for (const std::string& arg : args) {
+        std::vector<std::string> files = expand(arg);
+        if (files.empty()) refuse(arg, "no files match");
+        for (const std::string& file : files) {
+            ++n;
+            viewer::Opened o = viewer::open_design(ws, file.c_str());
+            if (!o.ok) {
+                refuse(file, o.reason);
+                if (out == Output::html) sections.push_back(viewer::html_refused(n, file, o.reason));
+                continue;
+            }
+            switch (out) {
+            case Output::text: write_fd(1, viewer::design_text(ws, file, o.layout)); break;
+            case Output::html: sections.push_back(viewer::html_section(ws, n, file, o.layout)); break;
+            case Output::screen: viewer::browse(ws, file); break;
+            }
+        }
+    }
+    design::reset_workspace(ws);
+    if (out == Output::html) {
+        std::string page = viewer::html_document("sdview", sections);
+        pc::File f(pc::dos_create(html_file.c_str()));
+        bool ok = f.ok();
+        for (std::size_t at = 0; ok && at < page.size();) {
+            unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(page.size() - at, 32768));
+            ok = pc::dos_write(f.handle(), page.data() + at, chunk) == int(chunk);
+            at += chunk;
+        }
+        if (!ok || f.close() != 0) {
+            write_fd(2, "sdview: the page " + html_file + " cannot be written\n");
+            pc::dos_exit(1);
+        }
+    }
+    finish();
+}

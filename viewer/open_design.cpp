@@ -1,0 +1,66 @@
+#include "viewer/open_design.h"
+
+#include "converter/design/current_reader.h"
+#include "converter/design/legacy_formats.h"
+#include "converter/design/report.h"
+#include "converter/design/stream.h"
+
+namespace viewer {
+
+namespace {
+
+// Quiet loaders for the time of one read.
+class QuietReports {
+public:
+    QuietReports() : saved_(design::report_mode()) { design::set_report_mode({.unattended = true, .console = false}); }
+    ~QuietReports() { design::set_report_mode(saved_); }
+    QuietReports(const QuietReports&) = delete;
+    QuietReports& operator=(const QuietReports&) = delete;
+
+private:
+    design::ReportMode saved_;
+};
+
+}  // namespace
+
+Opened open_design(design::Workspace& ws, const char* path) {
+    Opened out;
+    design::reset_workspace(ws);
+    design::Stream s;
+    if (!s.open_read(path)) {
+        out.reason = "the file cannot be opened";
+        return out;
+    }
+    int lo = design::rd_byte(s);
+    int hi = design::rd_byte(s);
+    if (hi < 0) {
+        out.reason = lo < 0 ? "the file is empty" : "the file is too short to be a design";
+        return out;
+    }
+    auto first = static_cast<std::uint16_t>(lo | hi << 8);
+    // Both readers start at the version word.
+    if (!s.open_read(path)) {
+        out.reason = "the file cannot be opened";
+        return out;
+    }
+    QuietReports quiet;
+    std::string why;
+    int t = design::ftype_of(first);
+    if (first == design::current_version) {
+        out.layout = "current layout (777Ch)";
+        out.ok = design::read_current(ws, s, &why) == 1;
+    } else if (t == 5) {
+        out.layout = "layout 5 (777Bh)";
+        out.reason = "layout 5 is not described well enough to be read";
+        return out;
+    } else {
+        out.layout = t >= 0 ? "layout " + std::to_string(t) : "first-generation layout";
+        out.ok = design::load_design(ws, s, path, &why) == 1;
+        if (!out.ok && why.empty())
+            why = "it looks trashed: its records are not where its record count says";
+    }
+    if (!out.ok) out.reason = why.empty() ? "it cannot be read" : why;
+    return out;
+}
+
+}  // namespace viewer

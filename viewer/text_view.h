@@ -1,0 +1,14 @@
+// The design as UTF-8 text: the whole screen, then every box alone (the
+// rows of its rectangle) with its variables, then the local tables.
+#pragma once
+
+#include <string>
+
+#include "converter/design/workspace.h"
+
+namespace viewer {
+
+// `name` is the file's name as given, `layout` the words for its layout.
+std::string design_text(const design::Workspace& ws, const std::string& name, const std::string& layout);
+
+}  // namespace viewer
