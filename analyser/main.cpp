@@ -1,7 +1,11 @@
-#include "pc/console.h"
-#include "pc/dos.h"
+#include <string>
+#include <vector>
 
-int main() {
+#include "analyser/driver.h"
+#include "pc/console.h"
+
+int main(int argc, char** argv) {
     pc::boot();
-    pc::dos_exit(0);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    qv::qvflow_main(args);
 }

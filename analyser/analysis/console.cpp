@@ -1,0 +1,173 @@
+#include "analyser/analysis/console.h"
+
+#include "pc/dos.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+
+namespace qv {
+
+namespace {
+
+struct Console {
+    std::uint16_t* cells = nullptr;
+    int rows = 25;
+    int cols = 80;
+    int row = 0;
+    int col = 0;
+    std::uint8_t attr = attr_normal;
+    std::uint8_t start_attr = attr_normal;
+};
+
+Console con;
+
+void exhausted() { common_exit(); }
+
+// Scrolls the whole screen up one line through the video BIOS, so that the
+// row leaving the top is seen by whoever watches the screen.
+void scroll_up() {
+    pc::Regs r;
+    r.ax = 0x0601;
+    r.bx = static_cast<std::uint16_t>(attr_normal << 8);
+    r.cx = 0;
+    r.dx = static_cast<std::uint16_t>(((con.rows - 1) << 8) | (con.cols - 1));
+    pc::int10(r);
+}
+
+void line_feed() {
+    con.col = 0;
+    if (con.row + 1 >= con.rows) {
+        scroll_up();
+        con.row = con.rows - 1;
+    } else {
+        ++con.row;
+    }
+}
+
+void put_cell(std::uint8_t c) {
+    if (con.col >= con.cols) line_feed();
+    if (con.cells)
+        con.cells[con.row * con.cols + con.col] =
+            static_cast<std::uint16_t>(c | (con.attr << 8));
+    ++con.col;
+}
+
+void sync_cursor() {
+    pc::set_cursor(con.row, con.col < con.cols ? con.col : con.cols - 1);
+}
+
+}  // namespace
+
+void con_init() {
+    con = Console{};
+    bool mono = pc::peekw(pc::bda::seg, pc::bda::crtc_port) == 0x3B4;
+    con.cells = pc::video_ram(mono ? 0xB000 : 0xB800);
+    if (mono) {
+        con.rows = 25;
+        con.cols = 80;
+    } else {
+        int cols = pc::peekw(pc::bda::seg, pc::bda::columns);
+        int page = pc::peekw(pc::bda::seg, pc::bda::page_size);
+        if (cols > 0) con.cols = cols;
+        if (cols > 0 && page / (2 * cols) > 0) con.rows = page / (2 * cols);
+    }
+    // The video memory of one adapter holds 16384 cells; a BIOS data area
+    // claiming more is not believed.
+    if (con.cols > 16384) con.cols = 80;
+    if (con.rows * con.cols > 16384) con.rows = 16384 / con.cols;
+    con.col = pc::peekb(pc::bda::seg, pc::bda::cursor_pos);
+    con.row = pc::peekb(pc::bda::seg, pc::bda::cursor_pos + 1);
+    if (con.row >= con.rows) con.row = con.rows - 1;
+    if (con.col >= con.cols) con.col = con.cols - 1;
+    pc::Regs r;
+    r.ax = 0x0800;
+    pc::int10(r);
+    con.start_attr = r.ah() ? r.ah() : attr_normal;
+    con.attr = con.start_attr;
+    pc::on_input_exhausted(&exhausted);
+}
+
+int con_rows() { return con.rows; }
+int con_cols() { return con.cols; }
+int con_row() { return con.row; }
+int con_col() { return con.col; }
+std::uint8_t con_start_attr() { return con.start_attr; }
+
+void con_attr(std::uint8_t attr) { con.attr = attr; }
+
+void con_goto(int row, int col) {
+    con.row = row < 0 ? 0 : (row >= con.rows ? con.rows - 1 : row);
+    con.col = col < 0 ? 0 : (col >= con.cols ? con.cols - 1 : col);
+    sync_cursor();
+}
+
+void con_put(std::uint8_t c) {
+    if (c == '\n')
+        line_feed();
+    else
+        put_cell(c);
+}
+
+void con_put_clipped(std::uint8_t c) {
+    if (con.col < con.cols) put_cell(c);
+}
+
+void con_newline() { line_feed(); }
+
+void con_clear_eol() {
+    if (!con.cells) return;
+    for (int c = con.col; c < con.cols; ++c)
+        con.cells[con.row * con.cols + c] = static_cast<std::uint16_t>(' ' | (attr_normal << 8));
+}
+
+void tty(std::string_view text) {
+    for (char ch : text) {
+        auto c = static_cast<std::uint8_t>(ch);
+        if (c == '\n') {
+            line_feed();
+        } else if (c == '\r') {
+            con.col = 0;
+        } else if (c == '\t') {
+            do put_cell(' ');
+            while (con.col % 8 != 0 && con.col < con.cols);
+        } else {
+            put_cell(c);
+        }
+    }
+    sync_cursor();
+}
+
+int key_wait() {
+    sync_cursor();
+    int c = pc::dos_wait_input();
+    if (c == 3) {
+        tty("\n^C");
+        common_exit();
+    }
+    if (c == 0) return 128 + pc::dos_wait_input();
+    return c;
+}
+
+int key_poll() {
+    int c = pc::dos_direct_input();
+    if (c == 0) {
+        int s = pc::dos_direct_input();
+        return s < 0 ? 128 : 128 + s;
+    }
+    return c;
+}
+
+void common_exit() {
+    if (con.row >= con.rows - 1) {
+        scroll_up();
+        con.row = con.rows - 2 < 0 ? 0 : con.rows - 2;
+    }
+    if (con.cells) {
+        for (int r = con.row + 1; r < con.rows; ++r)
+            for (int c = 0; c < con.cols; ++c)
+                con.cells[r * con.cols + c] = static_cast<std::uint16_t>(' ' | (attr_normal << 8));
+    }
+    sync_cursor();
+    pc::dos_exit(0);
+}
+
+}  // namespace qv

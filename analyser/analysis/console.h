@@ -1,0 +1,56 @@
+// The console of QVflow: text written straight into video memory at a
+// current cursor position in a current attribute, a teletype writer for
+// banners, help texts, prompts and messages, key reads through DOS, and the
+// common exit every run ends through.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace qv {
+
+constexpr std::uint8_t attr_normal = 0x07;
+constexpr std::uint8_t attr_reverse = 0x70;
+constexpr int key_esc = 27;
+
+// Reads the screen size and the adapter from the BIOS data area, the
+// cursor position of page 0, and the start attribute under the cursor
+// (07h when that reads 0).  Registers the common exit for exhausted input.
+void con_init();
+
+int con_rows();
+int con_cols();
+int con_row();
+int con_col();
+std::uint8_t con_start_attr();
+
+void con_attr(std::uint8_t attr);
+void con_goto(int row, int col);
+
+// Direct writer: a line feed goes to column 0 of the next row (scrolling at
+// the bottom); any other byte is shown as its glyph at the cursor, wrapping
+// at the right edge.
+void con_put(std::uint8_t c);
+// Writes a byte at the cursor only while the cursor stands inside the
+// screen's width: a line longer than the screen is cut, never wrapped.
+void con_put_clipped(std::uint8_t c);
+void con_newline();
+// Blanks the current row from the cursor to its end (attribute 07h).
+void con_clear_eol();
+
+// Teletype writer: also carriage return to column 0 and tab to the next
+// multiple of 8 columns.
+void tty(std::string_view text);
+
+// Waiting read (DOS 07h): an extended key as 128 plus its scan code;
+// Ctrl-C shows "\n^C" and ends the program through the common exit.
+int key_wait();
+// Polling read (DOS 06h, DL = FFh): -1 when no key is ready.
+int key_poll();
+
+// Blanks the rows below the cursor's row (scrolling one line first when the
+// cursor stands on the last row), puts the cursor back and ends with exit
+// code 0.
+[[noreturn]] void common_exit();
+
+}  // namespace qv

@@ -1,0 +1,214 @@
+#include "analyser/analysis/listing.h"
+
+#include <cstdio>
+
+#include "analyser/analysis/console.h"
+#include "analyser/analysis/scanner.h"
+#include "analyser/analysis/state.h"
+#include "pc/dos.h"
+
+namespace qv {
+
+ListingState lst;
+
+namespace {
+
+constexpr std::size_t out_buf_size = 4096;
+
+[[noreturn]] void disc_write_error() {
+    if (lst.out_fd >= 0) pc::dos_close(lst.out_fd);
+    lst.out_fd = -1;
+    lst.out_buf.clear();
+    tty("\nDisc write error");
+    common_exit();
+}
+
+void out_flush() {
+    if (lst.out_fd < 0 || lst.out_buf.empty()) return;
+    auto n = static_cast<unsigned>(lst.out_buf.size());
+    int w = pc::dos_write(lst.out_fd, lst.out_buf.data(), n);
+    lst.out_buf.clear();
+    if (w != static_cast<int>(n)) disc_write_error();
+}
+
+std::string_view trimmed(std::string_view s, bool leading) {
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    if (leading)
+        while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    return s;
+}
+
+std::size_t cut_level(const std::string& m) {
+    auto w = static_cast<std::size_t>(indent);
+    return m.size() >= w ? m.size() - w : 0;
+}
+
+}  // namespace
+
+void reset_listing() {
+    if (lst.out_fd >= 0) pc::dos_close(lst.out_fd);
+    lst = ListingState{};
+}
+
+bool out_create(const std::string& name) {
+    lst.out_buf.clear();
+    lst.out_fd = pc::dos_create(name.c_str());
+    return lst.out_fd >= 0;
+}
+
+void out_close() {
+    if (lst.out_fd < 0) return;
+    out_flush();
+    int h = lst.out_fd;
+    lst.out_fd = -1;
+    // A close that fails has lost what the system still held for the file.
+    if (pc::dos_close(h) != 0) {
+        tty("\nDisc write error");
+        common_exit();
+    }
+}
+
+void out_char(char c) {
+    if (c == '\n') show_msg(false);
+    if (out_on && lst.out_fd >= 0) {
+        if (c == '\n') lst.out_buf += '\r';
+        lst.out_buf += c;
+        if (lst.out_buf.size() >= out_buf_size) out_flush();
+    }
+    if (opt_C) {
+        if (c == '\n') {
+            screen_line();
+            con_newline();
+        } else {
+            con_put_clipped(static_cast<std::uint8_t>(c));
+        }
+    }
+}
+
+void out_str(std::string_view s) {
+    for (char c : s) out_char(c);
+}
+
+void print_line() {
+    if (!opt_L) return;
+    bool show_margin = indent != 0 && (scan.in_qv || opt_A);
+    std::string_view text = trimmed(scan.line, show_margin || scan.angle_line);
+    out_char('\n');
+    if (opt_N) {
+        char num[16];
+        if (scan.src_line >= 10000)
+            std::snprintf(num, sizeof num, "%04d ", scan.src_line % 10000);
+        else
+            std::snprintf(num, sizeof num, "%4d ", scan.src_line);
+        out_str(num);
+    }
+    if (show_margin) out_str(lst.margin);
+    out_str(text);
+    if (lst.margin_due) {
+        lst.margin = lst.next_margin;
+        lst.margin_due = false;
+    }
+}
+
+void margin_empty() {
+    lst.margin.clear();
+    lst.next_margin.clear();
+    lst.margin_due = false;
+}
+
+// The margin is a string that grows with the levels, so any depth fits; the
+// screen shows no more of a line than its width.
+void margin_open(char p, char q) {
+    if (indent == 0) return;
+    lst.next_margin = lst.margin;
+    if (opt_A) {
+        lst.margin += p;
+        lst.next_margin += q;
+        lst.next_margin.append(static_cast<std::size_t>(indent - 1), ' ');
+    } else {
+        lst.next_margin.append(static_cast<std::size_t>(indent), ' ');
+    }
+    lst.margin_due = true;
+}
+
+void margin_close(char c) {
+    if (indent == 0) return;
+    std::size_t cut = cut_level(lst.margin);
+    lst.next_margin = lst.margin.substr(0, cut);
+    lst.margin.resize(cut);
+    if (opt_A) lst.margin += c;
+    lst.margin_due = true;
+}
+
+void margin_mid(char c) {
+    if (indent == 0) return;
+    lst.next_margin = lst.margin;
+    lst.margin.resize(cut_level(lst.margin));
+    if (opt_A) lst.margin += c;
+    lst.margin_due = true;
+}
+
+void margin_mark(char p, char q, int level_from, int levels) {
+    if (indent == 0 || !opt_A) return;
+    int covered = levels - level_from;
+    if (covered <= 0) return;
+    lst.next_margin = lst.margin;
+    auto start = static_cast<std::size_t>(level_from * indent);
+    auto width = static_cast<std::size_t>(covered * indent);
+    std::string m = lst.margin.substr(0, std::min(start, lst.margin.size()));
+    m.resize(start, ' ');
+    m += p;
+    m.append(width - 1, q);
+    lst.margin = m;
+    lst.margin_due = true;
+}
+
+void screen_line() {
+    ++lst.screen_lines;
+    if (lst.screen_lines % 16 != 0) return;
+    if (lst.force_pause || opt_S) {
+        pause_prompt(0);
+    } else {
+        int k = key_poll();
+        if (k == 's' || k == 'S' || k == 0x13) pause_prompt('S');
+    }
+}
+
+void pause_prompt(int key) {
+    tty(opt_S ? "\n\xb1PAUSE\xb1 (C for no regular pauses)...\t"
+              : "\n\xb1PAUSE\xb1 (S for regular pauses)...\t");
+    if (key == 0) {
+        key = key_wait();
+        if (key >= 'a' && key <= 'z') key = key - 'a' + 'A';
+    }
+    if (key == key_esc) common_exit();
+    if (key == 'C')
+        opt_S = false;
+    else if (key == 'S')
+        opt_S = true;
+    lst.force_pause = false;
+    con_goto(con_row(), 0);
+    con_clear_eol();
+    con_goto(con_row() - 1, 0);
+}
+
+void func_header(std::string_view name) {
+    tty("\n  File:");
+    con_attr(attr_reverse);
+    std::string file = " " + base_name(scan.cur_path);
+    if (file.size() < 14) file.resize(14, ' ');
+    tty(file);
+    con_attr(attr_normal);
+    char num[16];
+    std::snprintf(num, sizeof num, " at line%4d", scan.src_line);
+    tty(num);
+    tty(", function:");
+    con_attr(attr_reverse);
+    std::string fn = " ";
+    fn += name.substr(0, 24);
+    fn += ' ';
+    tty(fn);
+    con_attr(attr_normal);
+}
+
+}  // namespace qv

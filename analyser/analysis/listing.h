@@ -1,0 +1,47 @@
+// The listing: the one output routine (file and screen), the regular pauses
+// of the screen listing, the listing line with its number and margin, the
+// margin of structure levels (blanks or action-diagram characters), and
+// the function header shown on the screen.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+struct ListingState {
+    int out_fd = -1;          // the open output file, -1 none
+    std::string out_buf;      // bytes not yet written (up to 4096)
+    std::string margin;       // grows with the levels; the screen cuts it
+    std::string next_margin;
+    bool margin_due = false;
+    long screen_lines = 0;
+    bool force_pause = false;
+};
+
+extern ListingState lst;
+void reset_listing();
+
+// Output file: create (true on success), and close after writing out what
+// is buffered.  A failed write shows "\nDisc write error" and ends the run.
+bool out_create(const std::string& name);
+void out_close();
+
+void out_char(char c);
+void out_str(std::string_view s);
+
+void print_line();
+
+void margin_empty();
+void margin_open(char p, char q);
+void margin_close(char c);
+void margin_mid(char c);
+// Loop, Exit (level_from = the enclosing loop's level) and Return
+// (level_from = 0): a mark over the levels from level_from to the last.
+void margin_mark(char p, char q, int level_from, int levels);
+
+void screen_line();
+void pause_prompt(int key);
+void func_header(std::string_view name);
+
+}  // namespace qv

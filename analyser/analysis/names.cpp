@@ -1,0 +1,209 @@
+#include "analyser/analysis/names.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "analyser/analysis/console.h"
+#include "analyser/analysis/listing.h"
+#include "analyser/analysis/scanner.h"
+#include "analyser/analysis/state.h"
+#include "pc/machine.h"
+
+namespace qv {
+
+std::vector<func_rec> func_table;
+int cur_func = no_name;
+std::size_t cur_rec = 0;
+
+namespace {
+
+// The name store.  Names are kept whole (no cut to 30 characters), so a
+// long name is found again under its full form and two long names that
+// share a beginning stay apart.
+std::vector<std::string> names;
+std::unordered_map<std::string, int> name_index;  // upper-case form -> id
+const std::string no_text;
+
+// A variable list: names as at their first use, looked up without regard
+// to case.  Both grow with the section.
+struct VarList {
+    std::vector<std::string> items;
+    std::unordered_set<std::string> keys;
+    void clear() {
+        items.clear();
+        keys.clear();
+    }
+    bool has(const std::string& key) const { return keys.count(key) != 0; }
+    void add(std::string_view name, std::string key) {
+        items.emplace_back(name);
+        keys.insert(std::move(key));
+    }
+};
+
+VarList private_list, undecl_list;
+
+void print_var_list(const VarList& list, std::string_view title) {
+    std::vector<const std::string*> sorted;
+    sorted.reserve(list.items.size());
+    for (const auto& s : list.items) sorted.push_back(&s);
+    std::sort(sorted.begin(), sorted.end(),
+              [](const std::string* a, const std::string* b) { return *a < *b; });
+    out_str("\n\n* ------------------------------------------------ *\n");
+    out_str("    ");
+    out_str(std::to_string(list.items.size()));
+    out_str(title);
+    // A library's lines before its first function, in the first file of
+    // the run, have no owner: the section is named after the file.
+    out_str(cur_func == no_name ? scan.cur_path : name_text(cur_func));
+    out_str("\n* ------------------------------------------------ *\n");
+    int col = 0;
+    for (const std::string* s : sorted) col = put_item(*s, col);
+}
+
+void callers_of(int owner, const std::unordered_map<int, std::vector<int>>& callers) {
+    auto it = callers.find(owner);
+    if (it == callers.end() || it->second.empty()) {
+        out_str("  * Nothing * ");
+        return;
+    }
+    int col = 0;
+    for (int o : it->second) col = put_item(base_name(name_text(o)), col);
+}
+
+}  // namespace
+
+void reset_names() {
+    names.clear();
+    name_index.clear();
+    func_table.clear();
+    cur_func = no_name;
+    cur_rec = 0;
+    reset_var_lists();
+}
+
+int intern(std::string_view name, bool* known, bool allow_builtin) {
+    if (known) *known = true;
+    if (name.empty()) return no_name;
+    if (!allow_builtin && list_find(builtin_funcs, name)) return no_name;
+    std::string key = upper(name);
+    auto it = name_index.find(key);
+    if (it != name_index.end()) return it->second;
+    if (known) *known = false;
+    int id = static_cast<int>(names.size());
+    names.emplace_back(name);
+    name_index.emplace(std::move(key), id);
+    return id;
+}
+
+const std::string& name_text(int id) {
+    if (id < 0 || id >= static_cast<int>(names.size())) return no_text;
+    return names[static_cast<std::size_t>(id)];
+}
+
+int names_count() { return static_cast<int>(names.size()); }
+
+void note_ref(std::string_view name, int kind) {
+    if (name.empty()) return;
+    int id = intern(name);
+    if (id == no_name) return;
+    // Lines without an owner (a library's lines before its first function,
+    // in the first file of the run) record no references.
+    if (cur_func == no_name) return;
+    for (std::size_t i = cur_rec; i < func_table.size(); ++i) {
+        const func_rec& r = func_table[i];
+        if (!(r.fr_kind & kind_def) && r.fr_target == id) return;
+    }
+    func_table.push_back({cur_func, id, kind});
+}
+
+void reset_var_lists() {
+    private_list.clear();
+    undecl_list.clear();
+}
+
+void note_var(std::string_view name) {
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return;
+    if (list_find(lang_words, name)) return;
+    std::string key = upper(name);
+    if (private_list.has(key)) return;
+    if (scan.decl_line)
+        private_list.add(name, std::move(key));
+    else if (!undecl_list.has(key))
+        undecl_list.add(name, std::move(key));
+}
+
+void vars_report() {
+    if (!opt_V || !scan.section_used) return;
+    // The sorting needs one 16-bit pointer per name of the larger list,
+    // taken from the machine's free memory.
+    std::size_t bytes = 2 * std::max(private_list.items.size(), undecl_list.items.size());
+    if (!pc::reserve(bytes)) {
+        tty("\nNot enuf core for vars listing");
+        return;
+    }
+    print_var_list(private_list, " variables declared private in ");
+    print_var_list(undecl_list, " variables not declared in ");
+    out_str("\n* ================================================ *\n\n");
+    pc::release(bytes);
+}
+
+int put_item(std::string_view name, int col) {
+    int len = static_cast<int>(name.size());
+    col += len + 2;
+    if (col > 79) {
+        out_char('\n');
+        col = len + 2;
+    }
+    out_str("  ");
+    out_str(name);
+    return col;
+}
+
+void xref_report() {
+    lst.force_pause = true;
+    std::vector<std::size_t> order(func_table.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [](std::size_t a, std::size_t b) {
+        const func_rec& x = func_table[a];
+        const func_rec& y = func_table[b];
+        if (x.fr_owner != y.fr_owner) return name_text(x.fr_owner) < name_text(y.fr_owner);
+        bool dx = x.fr_kind & kind_def, dy = y.fr_kind & kind_def;
+        if (dx != dy) return dx;
+        if (dx) return false;
+        return name_text(x.fr_target) < name_text(y.fr_target);
+    });
+    // Who refers to each name, in table order (library loads excluded).
+    std::unordered_map<int, std::vector<int>> callers;
+    for (const func_rec& r : func_table)
+        if (!(r.fr_kind & kind_def) && r.fr_kind != kind_lib_load)
+            callers[r.fr_target].push_back(r.fr_owner);
+
+    int counter = 1;
+    int col = 0;
+    for (std::size_t i : order) {
+        const func_rec& r = func_table[i];
+        if (r.fr_kind == kind_lib_load) continue;
+        if (r.fr_kind & kind_def) {
+            if (counter == 0) out_str("\n  * Nothing *");
+            out_str("\n\n");
+            callers_of(r.fr_owner, callers);
+            out_str("\n--------> ");
+            out_str(base_name(name_text(r.fr_owner)));
+            if (r.fr_target >= 0 && r.fr_target < static_cast<int>(file_list.size())) {
+                out_str(" in ");
+                out_str(file_list[static_cast<std::size_t>(r.fr_target)]);
+            }
+            out_str(" ---------->");
+            col = 9999;
+            counter = 0;
+        } else {
+            col = put_item(base_name(name_text(r.fr_target)), col);
+            ++counter;
+        }
+    }
+    if (counter == 0) out_str("\n  * Nothing *");
+    out_char('\n');
+}
+
+}  // namespace qv

@@ -1,0 +1,733 @@
+#include "analyser/analysis/scanner.h"
+
+#include <string>
+
+#include "analyser/analysis/console.h"
+#include "analyser/analysis/listing.h"
+#include "analyser/analysis/minimal.h"
+#include "analyser/analysis/names.h"
+#include "analyser/analysis/state.h"
+#include "pc/dos.h"
+
+namespace qv {
+
+const std::string_view kw_list =
+    "For Next Endfor While Enddo Loop Exit If Else Endif Switch Endsw Case Otherwise "
+    "Endcase Function Return End Do Private Parameters Title QVCode EndQVCode DoCase ";
+
+const std::string_view lang_words =
+    "BOXES FIELDS VARIABLES VARS MEMVARS OPTIONS DBFS RELATIONS COUNT WHILE ALL WHERE TO "
+    "DOWNTO IN CASE WHEN DATE FILE FLAVOR NDXTAG SCREEN TEMPLATE TIME SDFILE GENTAG MULTI "
+    "DICTIONARY QVCODE ENDQVCODE ";
+
+const std::string_view builtin_funcs =
+    "ALLTRIM APPEND_OUTPUT ARRAY ASC ASK_FOR_BOX ASK_FOR_OPTIONS ASK_FOR_FIELD ASK_FOR_MEMVAR "
+    "ASK_FOR_STRING ASK_FOR_NUM ASK_FOR_YN AT BEEP BOX BOX_COLOR_AT BOX_COLOR_TEXT_AT "
+    "BOX_IS_EMPTY BOX_IS_PAINTED BOX_TEXT CENTER CHR CLEAR CLOSE_SCREEN COL COLOR_AT "
+    "COLOR_TEXT_AT CTRL_IN_STR DBCOLOR EMPTY EVAL FILE FREEMEM GEN_ERROR GEN_MSG GET_NUM "
+    "GET_STRING GET_TOKENS GET_YN GRAB_BOX GRAB_OPTION GRAB_FIELD GRAB_MEMVAR GRAB_VAR GRAB_DBF "
+    "GRAB_INDEX IIF INCLUDE INKEY INT_COLOR ISALNUM ISALPHA ISDIGIT ISLOWER ISPRINT ISUPPER LEN "
+    "LOAD_FORM LOAD_LIB LOAD_TEM LOWER LTRIM MAX MIN MOD NUMBER_OF_BOXES NUMBER_OF_OPTIONS "
+    "NUMBER_OF_FIELDS NUMBER_OF_MEMVARS NUMBER_OF_VARS NUMBER_OF_DBFS NUMBER_OF_INDEXES "
+    "NUMBER_OF_BOXES_IN_BOX NUMBER_OF_OPTIONS_IN_BOX NUMBER_OF_FIELDS_IN_BOX "
+    "NUMBER_OF_MEMVARS_IN_BOX NUMBER_OF_VARS_IN_BOX NUMBER_OF_DBFS_IN_BOX "
+    "NUMBER_OF_INDEXES_IN_DBF OPEN_SCREEN OPTION_IS_EMPTY OPTION_IS_PAINTED OVERLAY_FORM PAD "
+    "PAUSE PCOUNT QMENU RAT REPLICATE RESTSCREEN RJUST RTRIM ROW SAVESCREEN SAY SET_COLOR "
+    "SET_OUTPUT SPACE STR STRANGE_OUTLINE STRIPDIR STRIPTAG STRTRAN STRX SUBSTR TEXT_AT TRACE "
+    "TRIM TYPE UNLOAD_FORM UPPER VAL ";
+
+const std::string_view tok_seps = " ()=-+<>[]{}'\"?,;:.!&|*/%";
+
+ScanState scan;
+
+namespace {
+
+// Margin characters of the statements (code page 437).
+constexpr char ch_down_dbl = '\xD6', ch_vert_dbl = '\xBA', ch_up_dbl = '\xD3';
+constexpr char ch_down_light = '\xDA', ch_vert_light = '\xB3', ch_up_light = '\xC0';
+constexpr char ch_down_sw = '\xD5', ch_up_sw = '\xD4';
+constexpr char ch_mid_light = '\xC3', ch_mid_sw = '\xC6';
+constexpr char ch_loop = '\xCC', ch_horiz_dbl = '\xCD', ch_horiz_light = '\xC4';
+
+// Template lines are read into a 256-byte line buffer: a longer line goes
+// on as the next line, which keeps the listing's numbering of such files.
+constexpr std::size_t line_cap = 256;
+
+struct Pair {
+    int opener;
+    int closer;
+    char closing;
+};
+constexpr Pair struct_pairs[] = {
+    {kw_for, kw_endfor, ch_up_dbl},     {kw_while, kw_enddo, ch_up_dbl},
+    {kw_if, kw_endif, ch_up_light},     {kw_switch, kw_endsw, ch_up_sw},
+    {kw_docase, kw_endcase, ch_up_sw},
+};
+
+bool in_set(std::string_view set, char c) { return set.find(c) != std::string_view::npos; }
+
+char upc(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string join_kws(const std::vector<int>& kws) {
+    std::string s;
+    for (std::size_t i = 0; i < kws.size(); ++i) {
+        if (i) s += " or ";
+        s += kw_name(kws[i]);
+    }
+    return s;
+}
+
+// Levels of the margin below stack entry i (Function entries open none).
+int level_of(std::size_t i) {
+    int n = 0;
+    for (std::size_t j = 0; j < i; ++j)
+        if (scan.struct_stack[j].kw != kw_function) ++n;
+    return n;
+}
+
+void open_struct(int k, char p, char q, bool margin) {
+    scan.struct_stack.push_back({k, scan.src_line});
+    if (margin) margin_open(p, q);
+}
+
+int expect_top(std::vector<int> kws) {
+    scan.opener_list = std::move(kws);
+    if (scan.struct_stack.empty()) return -1;
+    int top = scan.struct_stack.back().kw;
+    for (std::size_t i = 0; i < scan.opener_list.size(); ++i)
+        if (scan.opener_list[i] == top) return static_cast<int>(i);
+    return -1;
+}
+
+void close_struct(int k, std::string_view chars, int pos) {
+    char c = pos >= 0 ? chars[static_cast<std::size_t>(pos)] : 0;
+    if (pos < 0) {
+        const Pair* pair = nullptr;
+        if (!scan.struct_stack.empty())
+            for (const Pair& p : struct_pairs)
+                if (p.opener == scan.struct_stack.back().kw) pair = &p;
+        if (!pair) {
+            // Nothing open to close (no structure, or only the function):
+            // reported like a middle keyword without its structure, and the
+            // stack and the margin stay as they are.
+            std::string m(kw_name(k));
+            m += " has no matching ";
+            m += join_kws(scan.opener_list);
+            add_msg(m);
+            return;
+        }
+        std::string m(kw_name(k));
+        m += " disagrees with current structure, substituting ";
+        m += kw_name(pair->closer);
+        add_msg(m);
+        c = pair->closing;
+    }
+    scan.struct_stack.pop_back();
+    margin_close(c);
+}
+
+void mid_struct(int k, std::string_view chars, int pos) {
+    if (pos < 0) {
+        std::string m(kw_name(k));
+        m += " has no matching ";
+        m += join_kws(scan.opener_list);
+        add_msg(m);
+        return;
+    }
+    margin_mid(chars[static_cast<std::size_t>(pos)]);
+}
+
+int need_enclosing(int k, char p, char q, const std::vector<int>& kws) {
+    auto& st = scan.struct_stack;
+    for (std::size_t i = st.size(); i > 0; --i) {
+        int kw = st[i - 1].kw;
+        for (int want : kws) {
+            if (kw != want) continue;
+            int levels = level_of(st.size());
+            if (k == kw_return)
+                margin_mark(p, q, 0, levels);
+            else
+                margin_mark(p, q, level_of(i - 1), levels);
+            return static_cast<int>(i);
+        }
+    }
+    std::string m(kw_name(k));
+    m += " is not in a ";
+    m += join_kws(kws);
+    add_msg(m);
+    return 0;
+}
+
+void check_unterminated() {
+    while (!scan.struct_stack.empty()) {
+        StackEntry e = scan.struct_stack.back();
+        scan.struct_stack.pop_back();
+        std::string m = "Unterminated ";
+        m += kw_name(e.kw);
+        m += " from line ";
+        m += std::to_string(e.line);
+        add_msg(m);
+        show_msg(true);
+    }
+}
+
+void def_function(const std::string& name) {
+    margin_empty();
+    if (opt_V) vars_report();
+    reset_var_lists();
+    char d = scan.tok_delim;
+    if (d != '*' && d != '>' && d != 0) add_msg("Garbage on function line");
+    bool known = false;
+    // A function named like a built-in function is still stored, so that
+    // its lines have an owner and it shows in the cross-reference; calls
+    // of that name stay unrecorded, as calls of the built-in.
+    cur_func = intern(name, &known, true);
+    cur_rec = func_table.size();
+    if (pass2) min_select(cur_func);
+    if (known) {
+        bool twice = false;
+        for (const func_rec& r : func_table)
+            if (r.fr_owner == cur_func) {
+                twice = true;
+                break;
+            }
+        if (twice) {
+            std::string m = "Doubly-defined function:" + name;
+            if (pass2 && out_on) {
+                m += ", this version ignored.";
+                out_on = false;
+            }
+            add_msg(m);
+            show_msg(false);
+        }
+    }
+    if (pass2 && out_on) min_separator(name);
+    func_table.push_back({cur_func, scan.cur_file, scan.file_kind + kind_def});
+    func_header(name);
+}
+
+void statement(int k) {
+    if (k == kw_do) {
+        next_token(tok_seps);
+        int k2 = kw_lookup(scan.tok);
+        scan.last_kw = k2;
+        if (k2 == kw_while) {
+            k = kw_while;
+        } else if (k2 == kw_case) {
+            k = kw_docase;
+            scan.last_kw = kw_docase;
+        } else {
+            note_ref(scan.tok, kind_call);
+            return;
+        }
+    }
+    bool keep_scan = true;
+    switch (k) {
+    case kw_for:
+        open_struct(k, ch_down_dbl, ch_vert_dbl, true);
+        break;
+    case kw_while:
+        open_struct(k, ch_down_dbl, ch_vert_dbl, true);
+        break;
+    case kw_next:
+        close_struct(k, "\xD3\xD3", expect_top({kw_for, kw_while}));
+        keep_scan = false;
+        break;
+    case kw_endfor:
+        close_struct(k, "\xD3", expect_top({kw_for}));
+        keep_scan = false;
+        break;
+    case kw_enddo:
+        close_struct(k, "\xD3", expect_top({kw_while}));
+        keep_scan = false;
+        break;
+    case kw_loop:
+        need_enclosing(k, ch_loop, ch_horiz_dbl, {kw_for, kw_while});
+        break;
+    case kw_exit:
+        need_enclosing(k, '<', ch_horiz_dbl, {kw_for, kw_while});
+        keep_scan = false;
+        break;
+    case kw_if:
+        open_struct(k, ch_down_light, ch_vert_light, true);
+        break;
+    case kw_else:
+        mid_struct(k, "\xC3", expect_top({kw_if}));
+        keep_scan = false;
+        break;
+    case kw_endif:
+        close_struct(k, "\xC0\xC0", expect_top({kw_if}));
+        keep_scan = false;
+        break;
+    case kw_switch:
+        open_struct(k, ch_down_sw, ch_vert_light, true);
+        break;
+    case kw_endsw:
+        close_struct(k, "\xD4\xD4\xD4", expect_top({kw_switch}));
+        keep_scan = false;
+        break;
+    case kw_case:
+        mid_struct(k, "\xC6\xC6\xC6", expect_top({kw_docase, kw_switch}));
+        break;
+    case kw_otherwise:
+        mid_struct(k, "\xC6\xC6\xC6", expect_top({kw_docase, kw_switch}));
+        keep_scan = false;
+        break;
+    case kw_endcase:
+        close_struct(k, "\xD4\xD4\xD4", expect_top({kw_docase}));
+        keep_scan = false;
+        break;
+    case kw_function: {
+        next_token(tok_seps);
+        if (scan.tok.empty()) {
+            add_msg("Function name missing -- line ignored");
+            return;
+        }
+        std::string name = scan.tok;
+        def_function(name);
+        check_unterminated();
+        scan.struct_stack.push_back({kw_function, scan.src_line});
+        scan.scan_rest = false;
+        scan.reachable = true;
+        return;
+    }
+    case kw_return: {
+        int found = need_enclosing(k, '<', ch_horiz_light, {kw_function});
+        if (found && scan.struct_stack.size() == 1) {
+            scan.struct_stack.pop_back();
+            scan.func_ended = true;
+        }
+        break;
+    }
+    case kw_end:
+        close_struct(k, "\xD3\xD3\xC0\xD4\xD4",
+                     expect_top({kw_for, kw_while, kw_if, kw_switch, kw_docase}));
+        keep_scan = false;
+        break;
+    case kw_private:
+    case kw_parameters:
+        scan.decl_line = true;
+        break;
+    case kw_title:
+        keep_scan = false;
+        break;
+    case kw_qvcode:
+    case kw_endqvcode:
+        break;
+    case kw_docase:
+        open_struct(k, ch_down_sw, ch_vert_light, true);
+        keep_scan = false;
+        break;
+    default:
+        break;
+    }
+    if (!keep_scan) scan.scan_rest = false;
+}
+
+void classify() {
+    if (scan.tok.empty() && (scan.tok_delim == 0 || scan.tok_delim == '*')) {
+        scan.scan_rest = false;
+        scan.line_counts = scan.tok_delim == '*' && !scan.in_qv;
+        return;
+    }
+    scan.line_counts = true;
+    if (!scan.tok.empty()) {
+        if (!scan.in_qv) return;
+        scan.last_kw = kw_lookup(scan.tok);
+        if (scan.last_kw) statement(scan.last_kw);
+        return;
+    }
+    if (scan.tok_delim != '<') return;
+    next_token(tok_seps);
+    if (!scan.tok.empty() || scan.tok_delim != '<') return;
+    scan.angle_line = true;
+    next_token(tok_seps);
+    if (scan.tok.empty() && scan.tok_delim == '*') {
+        scan.line_counts = false;
+        scan.scan_rest = false;
+        return;
+    }
+    scan.last_kw = kw_lookup(scan.tok);
+    if (scan.in_qv && scan.last_kw != kw_endqvcode) add_msg("<<..>> construct in qvcode segment");
+    if (scan.last_kw == kw_endqvcode) {
+        if (!scan.in_qv)
+            add_msg("Endqvcode in non-QV code");
+        else
+            scan.in_qv = false;
+        scan.line_counts = false;
+        return;
+    }
+    if (scan.last_kw == kw_qvcode) {
+        scan.in_qv = true;
+        scan.line_counts = false;
+        return;
+    }
+    if (scan.last_kw) statement(scan.last_kw);
+}
+
+void load_lib(std::string text) {
+    if (pass1 || pass2) return;
+    if (text.empty() || text[0] != '"') return;
+    text.erase(0, 1);
+    std::size_t q = text.find('"');
+    if (q != std::string::npos) text.resize(q);
+    text = upper(text);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    std::size_t b = 0;
+    while (b < text.size() && text[b] == ' ') ++b;
+    text.erase(0, b);
+    if (base_name(text).find('.') == std::string::npos) text += ".TLB";
+    note_ref(text, kind_lib_load);
+}
+
+void scan_call() {
+    const std::string& t = scan.tok;
+    if (t.empty() || list_find(lang_words, t)) return;
+    note_ref(t, kind_call);
+    if (same_text(t, "LOAD_TEM")) {
+        next_token(tok_seps);
+        if (scan.tok.empty() && scan.tok_delim == '"') {
+            next_token(tok_seps);
+            // Names are upper-cased as the command line's are; the file is
+            // found whatever the case of its host name.
+            std::string name = upper(scan.tok);
+            if (!name.empty() && find_file(name)) {
+                add_file(name);
+                note_ref(name, kind_tem_load);
+            }
+        }
+    } else if (same_text(t, "LOAD_LIB")) {
+        next_token(")*");
+        load_lib(scan.tok);
+    }
+}
+
+void scan_line() {
+    if (scan.line_counts && !scan.reachable) {
+        add_msg("Unreachable code");
+        scan.reachable = true;
+    }
+    if (!scan.scan_rest) return;
+    if (scan.last_kw) scan.tok.clear();
+    if (!scan.in_qv && !scan.angle_line) {
+        // Template text: only the expressions in curly brackets are scanned.
+        // A first word ended by "{" already stands before the first
+        // expression, which is then scanned too.
+        if (scan.tok_delim != 0 && scan.tok_delim != '{') next_token("{");
+        if (scan.tok_delim == 0) return;
+        if (!next_token(tok_seps)) return;
+    }
+    for (;;) {
+        char d = scan.tok_delim;
+        switch (d) {
+        case 0:
+            note_var(scan.tok);
+            return;
+        case '"':
+            skip_to("{\"");
+            break;
+        case '\'':
+            skip_to("{'");
+            break;
+        case '%':
+            skip_to(tok_seps);
+            break;
+        case '(':
+            scan_call();
+            break;
+        case '*':
+        case '>':
+            note_var(scan.tok);
+            if (scan.lpos < scan.line.size() && scan.line[scan.lpos] == d) return;
+            break;
+        case '.':
+            note_var(scan.tok);
+            skip_to(tok_seps);
+            continue;
+        case '}':
+            note_var(scan.tok);
+            skip_to(scan.in_qv ? ";{\"'" : ";{");
+            break;
+        default:
+            note_var(scan.tok);
+            break;
+        }
+        if (scan.tok_delim == 0) continue;
+        if (!next_token(tok_seps)) return;
+    }
+}
+
+}  // namespace
+
+// ---- Lists and keywords ---------------------------------------------------------
+
+int list_find(std::string_view list, std::string_view word, std::string_view* match) {
+    int n = 0;
+    std::size_t i = 0;
+    while (i < list.size()) {
+        std::size_t j = i;
+        while (j < list.size() && list[j] != ' ' && list[j] != '\0') ++j;
+        if (j == i) break;  // an empty word ends the list
+        ++n;
+        std::string_view w = list.substr(i, j - i);
+        if (same_text(w, word)) {
+            if (match) *match = w;
+            return n;
+        }
+        i = j + 1;
+    }
+    return 0;
+}
+
+int kw_lookup(std::string_view word) {
+    int n = 0;
+    std::size_t i = 0;
+    while (i < kw_list.size()) {
+        std::size_t j = i;
+        while (j < kw_list.size() && kw_list[j] != ' ') ++j;
+        ++n;
+        std::string_view kw = kw_list.substr(i, j - i);
+        std::size_t m = 0;
+        while (m < kw.size() && m < word.size() && upc(kw[m]) == upc(word[m])) ++m;
+        if (m == kw.size() && m == word.size()) return n;
+        // The word ended before the keyword: an abbreviation of 4 or more.
+        if (m == word.size() && m < kw.size() && m >= 4) return n;
+        i = j + 1;
+    }
+    return 0;
+}
+
+std::string_view kw_name(int k) {
+    int n = 0;
+    std::size_t i = 0;
+    while (i < kw_list.size()) {
+        std::size_t j = kw_list.find(' ', i);
+        if (++n == k) return kw_list.substr(i, j - i);
+        i = j + 1;
+    }
+    return {};
+}
+
+// ---- Lines and tokens -------------------------------------------------------------
+
+void LineReader::start(int handle) {
+    fd = handle;
+    buf.resize(4096);
+    pos = len = 0;
+    done = false;
+}
+
+int LineReader::get() {
+    if (pos >= len) {
+        if (fd < 0) return -1;
+        int n = pc::dos_read(fd, buf.data(), static_cast<unsigned>(buf.size()));
+        if (n <= 0) {
+            fd = -1;  // the end (a read error ends the file as well)
+            return -1;
+        }
+        pos = 0;
+        len = static_cast<std::size_t>(n);
+    }
+    return static_cast<unsigned char>(buf[pos++]);
+}
+
+int LineReader::peek() {
+    int c = get();
+    if (c >= 0) --pos;
+    return c;
+}
+
+bool LineReader::read_line(std::string& out, std::size_t cap) {
+    if (done) return false;
+    out.clear();
+    std::size_t max = cap - 1;
+    for (;;) {
+        if (out.size() >= max) {
+            int c = peek();
+            if (c == '\n') {
+                get();
+            } else if (c == '\r') {
+                get();
+                if (peek() == '\n') get();
+            }
+            return true;
+        }
+        int c = get();
+        if (c < 0 || c == 0x1A) {
+            done = true;
+            return true;
+        }
+        if (c == '\r') {
+            if (peek() == '\n') get();
+            return true;
+        }
+        if (c == '\n') return true;
+        if (c == '\t') {
+            do out += ' ';
+            while (out.size() % 8 != 0 && out.size() < max);
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+}
+
+int next_token(std::string_view seps) {
+    if (scan.tok_delim == 0) {
+        if (!scan.rd.read_line(scan.line, line_cap)) {
+            scan.tok.clear();
+            scan.eof = true;
+            return 0;
+        }
+        ++scan.src_line;
+        scan.lpos = 0;
+    }
+    const std::string& l = scan.line;
+    std::size_t& p = scan.lpos;
+    while (p < l.size() && l[p] == ' ') ++p;
+    std::size_t b = p;
+    while (p < l.size() && !in_set(seps, l[p])) ++p;
+    scan.tok.assign(l, b, p - b);
+    if (p >= l.size()) {
+        scan.tok_delim = 0;
+        return 1;
+    }
+    scan.tok_delim = l[p++];
+    if (scan.tok_delim == ' ') {
+        while (p < l.size() && l[p] == ' ') ++p;
+        if (p >= l.size())
+            scan.tok_delim = 0;
+        else if (in_set(seps, l[p]))
+            scan.tok_delim = l[p++];
+    }
+    return 1;
+}
+
+void skip_rest() {
+    scan.lpos = scan.line.size();
+    scan.tok_delim = 0;
+}
+
+void skip_to(std::string_view seps) {
+    next_token(seps);
+    scan.tok.clear();
+}
+
+// ---- Messages -------------------------------------------------------------------
+
+void add_msg(std::string_view text) {
+    scan.pending_msg += text;
+    scan.scan_rest = false;
+}
+
+void show_msg(bool force) {
+    if (scan.pending_msg.empty()) return;
+    con_attr(attr_reverse);
+    if (force || con_col() + static_cast<int>(scan.pending_msg.size()) > 63)
+        tty("\n\t");
+    else
+        tty("     ");
+    tty(scan.pending_msg);
+    tty(" ");
+    con_attr(attr_normal);
+    tty(" at line ");
+    tty(std::to_string(scan.src_line));
+    scan.pending_msg.clear();
+    lst.force_pause = true;
+}
+
+// ---- One file ----------------------------------------------------------------------
+
+void reset_scanner() { scan = ScanState{}; }
+
+void analyse_file(int file) {
+    const std::string path = file_list[static_cast<std::size_t>(file)];
+    int fd = pc::dos_open(path.c_str(), pc::read_only);
+    if (fd < 0) {
+        tty("\nCannot open file ");
+        tty(path);
+        tty("!!");
+        common_exit();
+    }
+    pc::File input(fd);
+    if (reindent) {
+        // A copy with the file's own extension would replace the file
+        // while it is read: refused before anything is written.
+        if (same_text(ext_of(path), reindent_ext)) {
+            tty("\nReindented copy of ");
+            tty(path);
+            tty(" would replace it: extension ");
+            tty(reindent_ext);
+            tty(" refused");
+            common_exit();
+        }
+        out_name = cut_ext(path) + reindent_ext;
+        if (!out_create(out_name)) {
+            tty("\nCannot create file ");
+            tty(out_name);
+            common_exit();
+        }
+    }
+    ScanState fresh;
+    scan = std::move(fresh);
+    scan.cur_file = file;
+    scan.cur_path = path;
+    scan.rd.start(fd);
+    if (is_tem(path)) {
+        scan.file_kind = kind_tem;
+        cur_func = intern(path, nullptr, true);
+        cur_rec = func_table.size();
+        func_table.push_back({cur_func, -1, kind_tem + kind_def});
+    } else {
+        scan.file_kind = 0;
+    }
+    if (pass2 && title_due) {
+        // The title names the template even when libraries stand before it
+        // in the file list, so that their functions do not come ahead of
+        // a title naming a library.
+        std::string tem = path;
+        for (const auto& p : file_list)
+            if (is_tem(p)) {
+                tem = p;
+                break;
+            }
+        min_title(tem);
+        title_due = false;
+    }
+    tty("\n\n\t\tAnalyzing file ");
+    con_attr(attr_reverse);
+    tty(path);
+    tty(" ");
+    con_attr(attr_normal);
+    margin_empty();
+    reset_var_lists();
+
+    while (next_token(tok_seps)) {
+        scan.scan_rest = true;
+        scan.line_counts = false;
+        scan.angle_line = false;
+        scan.decl_line = false;
+        if (scan.func_ended) {
+            vars_report();
+            scan.reachable = false;
+            scan.func_ended = false;
+            scan.section_used = false;
+            if (pass2 && out_on) min_function_end();
+        }
+        classify();
+        scan_line();
+        print_line();
+        // With no listing line feeds (L off, pass 1) the messages of the
+        // line are shown at its end, with its own line number, instead of
+        // piling up until some later line feed.
+        show_msg(false);
+        skip_rest();
+        if (scan.line_counts) scan.section_used = true;
+    }
+    scan.rd.fd = -1;
+    input.close();
+    check_unterminated();
+    vars_report();
+    if (reindent) out_close();
+}
+
+}  // namespace qv

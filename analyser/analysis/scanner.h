@@ -1,0 +1,98 @@
+// The per-file scanner and structure checker: reads a template or library
+// line by line, classifies each line by its first words, keeps the stack of
+// open structures and reports structure errors, notices function
+// definitions and ends, and scans expressions for names and calls.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+// Keyword numbers of kw_list.
+enum Kw {
+    kw_for = 1, kw_next, kw_endfor, kw_while, kw_enddo, kw_loop, kw_exit, kw_if, kw_else,
+    kw_endif, kw_switch, kw_endsw, kw_case, kw_otherwise, kw_endcase, kw_function, kw_return,
+    kw_end, kw_do, kw_private, kw_parameters, kw_title, kw_qvcode, kw_endqvcode, kw_docase
+};
+
+extern const std::string_view kw_list;
+extern const std::string_view lang_words;
+extern const std::string_view builtin_funcs;
+extern const std::string_view tok_seps;
+
+// The 1-based index of word in a list of words separated by blanks or zero
+// bytes (the list ends at an empty word), letters compared without regard
+// to case and lengths equal; 0 when absent.  *match receives the word as
+// the list holds it.
+int list_find(std::string_view list, std::string_view word, std::string_view* match = nullptr);
+int kw_lookup(std::string_view word);
+std::string_view kw_name(int k);
+
+// Buffered line reader over a DOS handle: tabs become blanks up to the next
+// multiple of 8 columns; a line ends at CR, LF or CR LF; Ctrl-Z ends the
+// file; the characters after the last line end form one more line.  A line
+// keeps at most cap - 1 characters and what follows is read as the next
+// line (a line end right after a full line belongs to that line).
+struct LineReader {
+    int fd = -1;
+    std::vector<char> buf;
+    std::size_t pos = 0, len = 0;
+    bool done = false;
+    void start(int handle);
+    bool read_line(std::string& out, std::size_t cap);
+private:
+    int get();
+    int peek();
+};
+
+struct StackEntry {
+    int kw;
+    int line;
+};
+
+// Everything that lives for one file (and the token reader).
+struct ScanState {
+    LineReader rd;
+    std::string line;        // the current source line, as read
+    std::size_t lpos = 0;    // read position in it
+    std::string tok;
+    char tok_delim = 0;
+    int src_line = 0;
+    bool eof = false;
+
+    bool scan_rest = false;
+    bool line_counts = false;
+    bool angle_line = false;
+    bool decl_line = false;
+    int last_kw = 0;
+
+    bool in_qv = false;
+    bool reachable = true;
+    bool func_ended = false;
+    bool section_used = false;
+    int file_kind = 0;
+    std::vector<StackEntry> struct_stack;  // grows with the nesting
+    std::vector<int> opener_list;
+    std::string pending_msg;  // grows with the messages of the line
+
+    int cur_file = -1;  // index in file_list
+    std::string cur_path;
+};
+
+extern ScanState scan;
+void reset_scanner();
+
+int next_token(std::string_view seps);
+void skip_rest();
+void skip_to(std::string_view seps);
+
+void add_msg(std::string_view text);
+void show_msg(bool force);
+
+// The whole analysis of the path at index file of file_list.
+void analyse_file(int file);
+
+}  // namespace qv

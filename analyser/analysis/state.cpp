@@ -1,0 +1,134 @@
+#include "analyser/analysis/state.h"
+
+#include "pc/dos.h"
+
+namespace qv {
+
+bool opt_L, opt_N, opt_V, opt_X, opt_A, opt_S, opt_C;
+int indent;
+std::string tem_dir, tlb_dir, out_name, reindent_ext;
+bool out_on, reindent, pass1, omit_tem_funcs, pass2, title_due;
+
+void reset_options() {
+    opt_L = opt_N = opt_V = opt_X = opt_A = opt_S = opt_C = true;
+    indent = 3;
+    tem_dir.clear();
+    tlb_dir.clear();
+    out_name.clear();
+    reindent_ext.clear();
+    out_on = reindent = pass1 = omit_tem_funcs = pass2 = false;
+    title_due = true;
+}
+
+std::vector<std::string> file_list;
+int file_count = 0;
+namespace {
+std::size_t read_pos = 0;
+}
+
+void reset_file_list() {
+    file_list.clear();
+    file_count = 0;
+    read_pos = 0;
+}
+
+int add_file(const std::string& path) {
+    for (const auto& p : file_list)
+        if (same_text(p, path)) return 0;
+    file_list.push_back(path);
+    ++file_count;
+    return 1;
+}
+
+int next_file() {
+    if (read_pos >= file_list.size()) return -1;
+    return static_cast<int>(read_pos++);
+}
+
+bool is_sep(char c) { return c == '\\' || c == '/'; }
+
+namespace {
+std::size_t name_start(std::string_view path) {
+    for (std::size_t i = path.size(); i > 0; --i)
+        if (is_sep(path[i - 1])) return i;
+    if (path.size() >= 2 && path[1] == ':') return 2;
+    return 0;
+}
+}  // namespace
+
+std::string base_name(std::string_view path) { return std::string(path.substr(name_start(path))); }
+
+std::string cut_ext(std::string_view path) {
+    std::size_t start = name_start(path);
+    std::size_t dot = path.rfind('.');
+    if (dot != std::string_view::npos && dot >= start) path = path.substr(0, dot);
+    return std::string(path);
+}
+
+std::string ext_of(std::string_view path) {
+    std::size_t start = name_start(path);
+    std::size_t dot = path.rfind('.');
+    if (dot != std::string_view::npos && dot >= start) return std::string(path.substr(dot));
+    return {};
+}
+
+bool is_tem(std::string_view path) {
+    return path.size() >= 4 && same_text(path.substr(path.size() - 4), ".TEM");
+}
+
+bool has_dir(std::string_view path) {
+    for (char c : path)
+        if (is_sep(c)) return true;
+    return path.size() >= 2 && path[1] == ':';
+}
+
+std::string add_slash(std::string dir) {
+    // A directory already ending in a separator keeps it as it is: doubling
+    // it would name no directory at all.
+    if (!dir.empty() && is_sep(dir.back())) return dir;
+    dir += '\\';
+    return dir;
+}
+
+std::string default_path(const std::string& name, int kind) {
+    std::string p = name;
+    if (!has_dir(p)) p = (kind == 0 ? tem_dir : tlb_dir) + p;
+    if (base_name(p).find('.') == std::string::npos) p += kind == 0 ? ".TEM" : ".TLB";
+    return p;
+}
+
+int find_file(std::string& word) {
+    for (int kind = 0; kind < 2; ++kind) {
+        std::string cand = default_path(word, kind);
+        // Opened rather than searched for, so that host names longer than
+        // 8.3 are found as well.
+        if (pc::dos_is_dir(cand.c_str())) continue;
+        int h = pc::dos_open(cand.c_str(), pc::read_only);
+        if (h >= 0) {
+            pc::dos_close(h);
+            word = cand;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+std::string upper(std::string_view s) {
+    std::string r(s);
+    for (char& c : r)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return r;
+}
+
+bool same_text(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+}  // namespace qv
