@@ -1,0 +1,297 @@
+// The pick list: movement, paging, scrolling, type-ahead and the half-cell
+// scroll bar, read from the screen.
+#include "tests/converter/screen_fixture.h"
+
+namespace {
+
+class PickList : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        video_init();
+    }
+    // Entries E00, E01, ... (or the given texts).
+    void entries(int n) {
+        texts.clear();
+        for (int i = 0; i < n; ++i) texts.push_back("E" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+    }
+    void entries(std::vector<std::string> t) { texts = std::move(t); }
+    // Queues key codes (80h and above as extended keys), shows the list and
+    // returns the pick; without Enter or Esc at the end the run stops with
+    // the list on the screen and -2 comes back.
+    int pick(const std::vector<int>& keys, int width = 16, int row = 3, int col = 55) {
+        ptrs.clear();
+        for (const auto& t : texts) ptrs.push_back(t.c_str());
+        plist_init(list, "T", ptrs.data(), static_cast<int>(ptrs.size()), 14, width, row, col, 0);
+        for (int k : keys) {
+            if (k >= 0x80)
+                h->ext(static_cast<std::uint8_t>(k - 0x80));
+            else
+                h->keys(std::string(1, static_cast<char>(k)));
+        }
+        int r = -2;
+        run([&] { r = pick_list(list); });
+        return r;
+    }
+    // The text column of the entry shown in visible row j, column k.
+    std::string shown(int j, int k = 0) const { return text(list.row + 1 + j, list.col + 2 + k * 14, 3); }
+    int shown_attr(int j, int k = 0) const { return at(list.row + 1 + j, list.col + 2 + k * 14); }
+    int bar_col() const { return list.col + list.width - 2; }
+
+    std::vector<std::string> texts;
+    std::vector<const char*> ptrs;
+    plist list;
+};
+
+using namespace key;
+
+TEST_F(PickList, InitPlacesTheWindow) {
+    entries(5);
+    ptrs = {"a", "b", "c", "d", "e"};
+    plist_init(list, "T", ptrs.data(), 5, 14, 16, 3, 55, 0);
+    EXPECT_EQ(list.row, 4);
+    EXPECT_EQ(list.col, 56);
+    EXPECT_EQ(list.height, 7);
+    EXPECT_EQ(list.current, 0);
+    plist_init(list, "T", ptrs.data(), 5, 14, 32, 3, 40, 0);
+    EXPECT_EQ(list.height, 5) << "two per row: three rows";
+    std::vector<const char*> many(40, "x");
+    plist_init(list, "T", many.data(), 40, 14, 16, 3, 55, 0);
+    EXPECT_EQ(list.height, 19 + 2) << "22 - row rows of room";
+    plist_init(list, "T", many.data(), 40, 14, 16, 20, 70, 1);
+    EXPECT_EQ(list.height, 19 + 2);
+    EXPECT_EQ(list.row, 20 + 2 - 21);
+    EXPECT_EQ(list.col, 70 + 2 - 16) << "upward: bottom-right corner at (20, 70)";
+    std::vector<const char*> huge(1500, "x");
+    plist_init(list, "T", huge.data(), 1500, 14, 16, 3, 55, 0);
+    EXPECT_EQ(list.count, 1024);
+}
+
+TEST_F(PickList, MovementAndWrapping) {
+    struct Case {
+        int n, width;
+        std::vector<int> keys;
+        int picked;
+    } cases[] = {
+        // a list that fits wraps round both ways
+        {5, 16, {up, enter}, 4},
+        {5, 16, {left, enter}, 4},
+        {5, 16, {end, right, enter}, 0},
+        {5, 16, {end, down, enter}, 0},
+        // a longer one does not
+        {30, 16, {left, enter}, 0},
+        {30, 16, {up, enter}, 0},
+        {30, 16, {end, right, down, enter}, 29},
+        {30, 16, {down, down, home, enter}, 0},
+        // Page Up on the first page keeps the highlight where it is
+        {30, 16, {down, down, down, down, down, pgup, enter}, 5},
+        // Page Down on the last page does nothing
+        {30, 16, {end, up, pgdn, enter}, 28},
+        {30, 16, {down, down, down, pgdn, enter}, 14},
+        {30, 16, {down, down, down, pgdn, pgup, enter}, 3},
+        // two per row: Down moves two on, Right one, Down from the last row like Right
+        {7, 32, {down, enter}, 2},
+        {7, 32, {right, enter}, 1},
+        {7, 32, {down, down, down, enter}, 6},
+        {7, 32, {down, down, down, down, enter}, 0},  // 6 is on the last row: Right wraps to 0
+        {7, 32, {down, down, right, down, enter}, 6},
+        {7, 32, {esc}, -1},
+    };
+    for (const Case& c : cases) {
+        reset_screen();
+        video_init();
+        entries(c.n);
+        EXPECT_EQ(pick(c.keys, c.width, 3, 40), c.picked) << c.n << " entries, " << c.keys.size() << " keys";
+    }
+}
+
+TEST_F(PickList, PagingShowsTheLastPage) {
+    entries(30);  // one per row, 19 rows from row 3
+    EXPECT_EQ(pick({down, down, down, pgdn}), -2);
+    EXPECT_EQ(list.height, 21);
+    EXPECT_EQ(plist_status().top, 11);
+    EXPECT_EQ(list.current, 14);
+    EXPECT_EQ(shown(0), "E11");
+    EXPECT_EQ(shown(18), "E29");
+    EXPECT_EQ(shown_attr(3), 0x70) << "E14 highlighted";
+    EXPECT_EQ(shown_attr(0), 0x0F);
+
+    reset_screen();
+    video_init();
+    EXPECT_EQ(pick({end}), -2);
+    EXPECT_EQ(plist_status().top, 11);
+    EXPECT_EQ(list.current, 29);
+    EXPECT_EQ(shown(0), "E11");
+    EXPECT_EQ(shown_attr(18), 0x70);
+}
+
+TEST_F(PickList, ScrollsOneLineAtTheEdges) {
+    entries(30);
+    EXPECT_EQ(pick(std::vector<int>(19, down)), -2);
+    EXPECT_EQ(plist_status().top, 1);
+    EXPECT_EQ(shown(0), "E01");
+    EXPECT_EQ(shown(17), "E18");
+    EXPECT_EQ(shown_attr(17), 0x0F);
+    EXPECT_EQ(shown(18), "E19");
+    EXPECT_EQ(shown_attr(18), 0x70);
+    EXPECT_EQ(ch(list.row + 1, list.col), 0xB3) << "the frame does not move";
+
+    reset_screen();
+    video_init();
+    std::vector<int> keys(20, down);
+    keys.insert(keys.end(), 19, up);  // back up to entry 1, then one more row above
+    keys.push_back(up);
+    EXPECT_EQ(pick(keys), -2);
+    EXPECT_EQ(list.current, 0);
+    EXPECT_EQ(plist_status().top, 0);
+    EXPECT_EQ(shown(0), "E00");
+    EXPECT_EQ(shown_attr(0), 0x70);
+    EXPECT_EQ(shown(1), "E01");
+    EXPECT_EQ(shown(18), "E18");
+}
+
+TEST_F(PickList, TypeAheadNarrowsTheSearch) {
+    entries({"ALPHA", "BETA", "BRAVO", "BRICK", "CHARLIE", "DELTA", "<type it in>"});
+    struct Case {
+        std::vector<int> keys;
+        int picked;
+        int beeps;
+        const char* prefix;
+    } cases[] = {
+        {{'b'}, 1, 0, "B"},
+        {{'b', 'R'}, 2, 0, "BR"},
+        {{'b', 'r', 'x'}, 2, 1, "BR"},  // no BRX: refused and dropped
+        {{'b', 'r', 'x', 'i'}, 3, 1, "BRI"},
+        {{'b', 'r', backspace}, 1, 0, "B"},
+        {{'d', backspace}, 0, 0, ""},  // the empty prefix matches entry 0
+        {{backspace}, 0, 0, ""},
+        {{'c', down, 'b'}, 1, 0, "B"},  // a movement key starts afresh
+        {{'<'}, 6, 0, "<"},
+        {{' '}, 0, 1, ""},
+        {{ctrl_w}, 0, 1, ""},
+        {{0x80 + pc::scan::f2}, 0, 1, ""},
+        {{f1, ctrl_pgdn}, 0, 0, ""},  // F1 and Ctrl-PgDn do nothing
+    };
+    for (const Case& c : cases) {
+        reset_screen();
+        video_init();
+        const int beeps0 = h->beeps();
+        EXPECT_EQ(pick(c.keys), -2);
+        EXPECT_EQ(list.current, c.picked) << c.prefix;
+        EXPECT_EQ(h->beeps() - beeps0, c.beeps) << c.prefix;
+        EXPECT_STREQ(plist_status().prefix, c.prefix);
+    }
+}
+
+TEST_F(PickList, TypeAheadPagesToFarEntries) {
+    std::vector<std::string> t;
+    for (int i = 0; i < 60; ++i) t.push_back(std::string(1, static_cast<char>('A' + i / 10)) + std::to_string(i));
+    entries(t);  // A0..A9, B10..B19, ... F59
+    EXPECT_EQ(pick({'e'}), -2);
+    EXPECT_EQ(list.current, 40);
+    EXPECT_EQ(plist_status().top, 40 - 19 + 1) << "the match's row becomes the last visible row";
+    EXPECT_EQ(shown_attr(18), 0x70);
+    reset_screen();
+    video_init();
+    EXPECT_EQ(pick({end, 'b'}), -2);
+    EXPECT_EQ(list.current, 10);
+    EXPECT_EQ(plist_status().top, 10) << "an entry above the page: its row becomes the first";
+}
+
+TEST_F(PickList, ClosingPutsTheScreenBack) {
+    paint();
+    const auto before = snapshot();
+    gotorc(12, 12);
+    cursor_small();
+    entries(30);
+    EXPECT_EQ(pick({down, pgdn, 'e', esc}), -1);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(pc::cursor_visible());
+    EXPECT_EQ(get_pos(), (12 << 8) | 12);
+    EXPECT_EQ(image_depth(), 0);
+    EXPECT_EQ(xalloc_live_blocks(), 0u);
+}
+
+TEST_F(PickList, FittingListHasNoBar) {
+    entries(5);
+    EXPECT_EQ(pick({}), -2);
+    // The entry cells fill the interior; no bar is drawn over their last column.
+    for (int r = list.row + 2; r < list.row + list.height - 1; ++r) EXPECT_EQ(cell(r, bar_col()), 0x0F20);
+    EXPECT_EQ(text(list.row + 1, list.col, 16), "\xB3 E00          \xB3");
+    EXPECT_EQ(at(list.row + 1, list.col + 1), 0x70) << "the cell's leading blank is highlighted too";
+    EXPECT_EQ(at(list.row + 1, list.col + 14), 0x70);
+    EXPECT_EQ(at(list.row + 1, list.col + 15), 0x0F);
+}
+
+TEST_F(PickList, ScrollBarCellsExactly) {
+    entries(30);  // H = 38, page 19
+    struct Row {
+        int from, to, ch, attr;
+    };
+    auto check = [&](const std::vector<Row>& want, const char* what) {
+        for (const Row& w : want)
+            for (int k = w.from; k <= w.to; ++k) {
+                EXPECT_EQ(ch(list.row + 1 + k, bar_col()), w.ch) << what << " bar row " << k;
+                EXPECT_EQ(at(list.row + 1 + k, bar_col()), w.attr) << what << " bar row " << k;
+            }
+    };
+    EXPECT_EQ(pick({}), -2);
+    // thumb half cells 0..22, the marker on half cell 0
+    check({{0, 0, 0xDF, 0x70}, {1, 10, 0x20, 0x70}, {11, 11, 0xDC, 0x7F}, {12, 18, 0xDB, 0x0F}}, "first");
+    reset_screen();
+    video_init();
+    EXPECT_EQ(pick({end}), -2);
+    // thumb 13..35 with the marker on 35
+    check({{0, 5, 0xDB, 0x0F}, {6, 6, 0xDF, 0x7F}, {7, 16, 0x20, 0x70}, {17, 17, 0xDC, 0x70}, {18, 18, 0xDB, 0x0F}},
+          "last");
+}
+
+// Every position of long lists: the bar shows one black marker half cell,
+// a grey thumb run starting at the page's share of the list, white track
+// elsewhere.
+TEST_F(PickList, ScrollBarHalfCellsForEveryPosition) {
+    struct Case {
+        int n, width;
+    } cases[] = {{30, 16}, {100, 16}, {41, 32}, {200, 32}};
+    for (const Case& c : cases) {
+        reset_screen();
+        video_init();
+        entries(c.n);
+        for (int steps = 0; steps < c.n; ++steps) {
+            reset_screen();
+            video_init();
+            std::vector<int> keys(static_cast<std::size_t>(steps), right);
+            ASSERT_EQ(pick(keys, c.width, 3, 40), -2);
+            const plist_state s = plist_status();
+            const int rows = list.height - 2, H = 2 * rows;
+            std::vector<int> half;  // colour of each half cell
+            for (int k = 0; k < rows; ++k) {
+                const int chr = ch(list.row + 1 + k, bar_col()), a = at(list.row + 1 + k, bar_col());
+                const int fg = a & 0x0F, bg = a >> 4;
+                switch (chr) {
+                case 0xDB: half.push_back(fg), half.push_back(fg); break;
+                case 0xDF: half.push_back(fg), half.push_back(bg); break;
+                case 0xDC: half.push_back(bg), half.push_back(fg); break;
+                case 0x20: half.push_back(bg), half.push_back(bg); break;
+                default: ADD_FAILURE() << "bar character " << chr;
+                }
+            }
+            int black = 0, first = -1, last = -1;
+            for (int i = 0; i < H; ++i) {
+                if (half[i] == 0) ++black;
+                if (half[i] != 0x0F) {
+                    if (first < 0) first = i;
+                    last = i;
+                } else {
+                    EXPECT_TRUE(first < 0 || last < i) << "track inside the thumb";
+                }
+                EXPECT_TRUE(half[i] == 0 || half[i] == 7 || half[i] == 0x0F);
+            }
+            for (int i = first; i <= last; ++i) EXPECT_NE(half[i], 0x0F) << c.n << " at " << steps;
+            EXPECT_EQ(black, 1) << c.n << " entries at " << steps;
+            EXPECT_EQ(first, H * s.top / c.n) << c.n << " entries at " << steps;
+        }
+    }
+}
+
+}  // namespace
