@@ -10,6 +10,12 @@ codes=("0 48" "0 50" "0 4B" "0 4D" "0 73" "0 74" "0 3B" "0 3F" "0 44" "0 51" "0 
 plain=(C-c BSpace Enter Tab a)
 plain_codes=(03 08 0D 09 61)
 
+# has_sgr N TEXT: TEXT follows a rendition that includes SGR parameter N.
+has_sgr() {
+    local e=$'\e'
+    grep -qE "$e\\[([0-9]+;)*$1(;[0-9]+)*m($e\\[[0-9;]*m)*$2" <<<"$rendered"
+}
+
 # check_keys FIRST NAMES... with the expected codes in `want`: FIRST is the
 # number pc_keyecho gives the first of them.
 check_keys() {
@@ -34,9 +40,9 @@ for term in screen tmux-256color; do
     [ "$(sed -n 2p <<<"$screen" | sed 's/ *$//')" = "║ ☼ │▒█ ►◄▲▼ ║ red  reverse" ] ||
         fail "$term: glyph line"
     # 4Eh is yellow on red (CGA red is the terminal's colour 1), 70h black on grey.
-    colours=$(pane -e | sed -n 2p)
-    grep -q $'\e\\[41m red ' <<<"$colours" || fail "$term: red background"
-    grep -q $'\e\\[30m\e\\[47m reverse' <<<"$colours" || fail "$term: 70h"
+    rendered=$(pane -e | sed -n 2p)
+    has_sgr 41 " red " || fail "$term: red background"
+    has_sgr 47 " reverse" && has_sgr 30 " reverse" || fail "$term: 70h"
 
     want=("${codes[@]}")
     check_keys 0 "${keys[@]}"
@@ -48,9 +54,22 @@ for term in screen tmux-256color; do
     tmx send-keys -t t '!'
     wait_for "25: 21 rc=0"
     cmp -s "$WORK/before" "$WORK/child" || fail "$term: the child's terminal modes"
-    wait_for KEYECHO
+    screen=$(pane)
+    [ "$(sed -n 1p <<<"$screen" | sed 's/ *$//')" = "╔══ KEYECHO ══╗" ] &&
+        ! grep -q "child ran" <<<"$screen" || fail "$term: the screen after the child"
 
     tmx send-keys -t t Escape
     check_after 0 "26: 1B"
 done
+
+# The monochrome adapter: 70h is reverse video, 1Fh bright (a background
+# other than 7 means nothing there), 4Eh not reverse.
+PANE_ENV=PC_ADAPTER=mono start_pane screen
+wait_for KEYECHO
+rendered=$(pane -e)
+has_sgr 7 " reverse" || fail "mono: 70h is not reverse"
+has_sgr 1 "╔══ KEYECHO" || fail "mono: 1Fh is not bright"
+has_sgr 7 " red" && fail "mono: 4Eh is reverse"
+tmx send-keys -t t Escape
+check_after 0 "00: 1B"
 echo "ok"

@@ -29,7 +29,8 @@ fail() {
 }
 
 # start_pane TERM [program arguments]: a new tmux server with one pane
-# running the program; $WORK/pid gets its process id.
+# running the program (with the environment settings in $PANE_ENV);
+# $WORK/pid gets its process id.
 start_pane() {
     local term=$1
     shift
@@ -57,7 +58,7 @@ echo "== shell again =="
 exec sleep 300
 SCRIPT
     tmx new-session -d -s t -x 80 -y 25 \
-        "env -u PC_HEADLESS -u PC_ADAPTER -u PC_DRIVES -u COMSPEC TERM=$term LC_ALL=C.UTF-8 bash --norc --noprofile '$WORK/run.sh'" ||
+        "env -u PC_HEADLESS -u PC_ADAPTER -u PC_DRIVES -u COMSPEC TERM=$term LC_ALL=C.UTF-8 ${PANE_ENV:-} bash --norc --noprofile '$WORK/run.sh'" ||
         fail "tmux did not start"
 }
 
