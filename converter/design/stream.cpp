@@ -22,6 +22,17 @@ bool Stream::open_read(const char* path) {
     return true;
 }
 
+bool Stream::adopt_read(int handle) {
+    close();
+    if (handle < 0) return false;
+    handle_ = handle;
+    mode_ = Mode::read_file;
+    buf_len_ = buf_pos_ = 0;
+    eof_ = failed_ = false;
+    flaw_ = nullptr;
+    return true;
+}
+
 bool Stream::create(const char* path) {
     close();
     handle_ = pc::dos_create(path);

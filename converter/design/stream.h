@@ -34,6 +34,8 @@ public:
     bool open_read(const char* path);
     // Creates (truncates) a file for writing ("wb"); false when it cannot be created.
     bool create(const char* path);
+    // Takes over a DOS handle already open for reading (the file picker's).
+    bool adopt_read(int handle);
     // A read stream over bytes in memory / a write stream into memory.
     static void from_bytes(Stream& s, std::string bytes);
     void to_memory();

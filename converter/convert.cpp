@@ -1,0 +1,208 @@
+#include "converter/convert.h"
+
+#include <cstring>
+#include <string>
+
+#include "converter/design/current_format.h"
+#include "converter/design/dictionary.h"
+#include "converter/design/legacy_formats.h"
+#include "converter/design/report.h"
+#include "converter/design/stream.h"
+#include "converter/screen/screen.h"
+#include "pc/console.h"
+#include "pc/dos.h"
+
+namespace sdconv {
+
+using namespace design;
+
+namespace {
+
+constexpr std::size_t work_size = 9300;
+
+char design_path[path_max];
+Stream design_fp;
+Stream dict_fp;
+char* work_area = nullptr;
+std::size_t work_used = 0;
+Workspace* ws_ptr = nullptr;
+
+// The name the backup gets: the path with the extension of its last
+// component replaced by ext (the rule of rename_ext).
+std::string with_ext(const char* path, const char* ext) {
+    std::string s(path);
+    std::size_t comp = s.find_last_of("\\/:");
+    comp = comp == std::string::npos ? 0 : comp + 1;
+    std::size_t dot = s.rfind('.');
+    if (dot != std::string::npos && dot >= comp && s.substr(comp) != "." && s.substr(comp) != "..")
+        s.resize(dot);
+    return s + ext;
+}
+
+// After a failed write: the new files go, the backup takes the design's
+// name again, and the user is told where the original design is now.
+void restore_original(const char* dic_path) {
+    const std::string osd = with_ext(design_path, ".OSD");
+    if (dic_path) pc::dos_delete(dic_path);
+    pc::dos_delete(design_path);
+    if (pc::dos_rename(osd.c_str(), design_path) == 0)
+        say("\n  - the original design is back under its own name %s", design_path);
+    else
+        say("\n  - the original design is kept as %s", osd.c_str());
+}
+
+// A failure to write ends the run, as a full disk does; the exit status is
+// 0, as for every other condition that ends the program early.
+[[noreturn]] void end_run() {
+    pc::dos_exit(0);
+}
+
+}  // namespace
+
+Workspace& workspace() {
+    if (!ws_ptr) ws_ptr = new Workspace();  // lives for the program
+    return *ws_ptr;
+}
+
+void work_init() {
+    work_area = static_cast<char*>(xcalloc(work_size));
+    work_used = 0;
+    work_take(2048);  // the variable table: 512 variable pointers
+    work_take(4000);  // one screen image of 25 x 80 cells
+    if (work_used > work_size) {
+        say("!!!");
+        pc::dos_exit(0);
+    }
+}
+
+void* work_take(std::size_t n) {
+    void* p = work_area + work_used;
+    work_used += n;
+    return p;
+}
+
+void reset_converter() {
+    design_fp.close();
+    dict_fp.close();
+    std::memset(design_path, 0, sizeof design_path);
+    if (ws_ptr) reset_workspace(*ws_ptr);
+    work_area = nullptr;  // the allocator's reset frees it
+    work_used = 0;
+}
+
+int convert_match(const char* name) {
+    std::strncpy(design_path, name, path_max - 1);
+    design_path[path_max - 1] = '\0';
+    if (!design_fp.open_read(design_path)) return 0;
+    return convert_file();
+}
+
+int convert_file() {
+    Workspace& ws = workspace();
+    vid_attr = 0x0F00;
+    say("\n\n\x0f %s", design_path);
+    if (!load_design(ws, design_fp, design_path)) {
+        design_fp.close();
+        return 1;
+    }
+    design_fp.close();
+
+    // The backup must exist before the design's own name is written over;
+    // when it cannot be made the file is not touched.
+    say("\n  - backing up old version w/tag .OSD");
+    if (rename_ext(design_path, ".OSD") != 0) {
+        say("\n  - !can't rename %s to %s -- the file is left as it was", design_path,
+            with_ext(design_path, ".OSD").c_str());
+        empty_workspace(ws);
+        return 1;
+    }
+
+    if (!design_fp.create(design_path)) {
+        say("\n- !some problem opening file '%s', exiting", design_path);
+        restore_original(nullptr);
+        end_run();
+    }
+    say("\n  - saving new version into %s", design_path);
+    save_design(ws, design_fp);
+    if (design_fp.close() != 0) {
+        say("\n- !some problem writing file '%s' (disk full?), exiting", design_path);
+        restore_original(nullptr);
+        end_run();
+    }
+
+    if (dict_in_use(ws)) {
+        // The design's drive and directory, the dictionary's name, .DIC.
+        char dic_path[path_max] = {};
+        const char* name = ws.dict->name.c_str();
+        bool fits = path_fits(design_path, name, ".DIC");
+        if (fits) make_path(dic_path, design_path, name, ".DIC");
+        if (!fits || !dict_fp.create(dic_path)) {
+            say("\n- !some problem creating dictionary file '%s', exiting",
+                fits ? dic_path : with_ext(design_path, ".DIC").c_str());
+            restore_original(nullptr);
+            end_run();
+        }
+        say("\n  - writing data dictionary file '%s'", dic_path);
+        write_dict(*ws.dict, dict_fp);
+        if (dict_fp.close() != 0) {
+            say("\n- !some problem writing dictionary file '%s' (disk full?), exiting", dic_path);
+            restore_original(dic_path);
+            end_run();
+        }
+    }
+    empty_workspace(ws);
+    return 1;
+}
+
+int pick_loop() {
+    for (;;) {
+        pc::File f = pick_file(design_path, "", "*.SD", "Pick .SD to convert", "rb", 3, 55);
+        if (!f.ok()) return 0;
+        design_fp.adopt_read(f.release());
+        vid_attr = 0x0F00;
+        clear_screen();
+        convert_file();
+    }
+}
+
+int sdconv_main(int argc, char** argv) {
+    // Nobody can answer a message window when the program runs headless:
+    // then problems are written to the console and the batch goes on.
+    set_report_mode({.unattended = pc::mode() == pc::Mode::headless, .console = true});
+    video_init();
+    clear_screen();
+    work_init();
+    Workspace& ws = workspace();
+    ws.design_rows = 25;
+    ws.design_cols = 80;
+    reset_root(ws);
+    if (argc < 2) return pick_loop();
+
+    // Every argument is a pattern (the shell may have expanded a wildcard
+    // into many names); the exit status counts the matches of them all.
+    int matches = 0;
+    for (int i = 1; i < argc; ++i) {
+        const char* pattern = argv[i];
+        if (std::strlen(pattern) > path_max - 1) {
+            if (report_mode().unattended)
+                say("\n%.40s... : name too long.", pattern);
+            else
+                alert({std::string(pattern, 40), "... : name too long."});
+            continue;
+        }
+        if (report_mode().unattended) {
+            // No window that waits for a key: the message goes to the console.
+            scan* s = dir_scan(pattern);
+            int n = s->count;
+            scan_free(s);
+            if (n == 0) {
+                say("\n%s : no files match.", pattern);
+                continue;
+            }
+        }
+        matches += for_each_match(pattern, [](const char* name) { convert_match(name); });
+    }
+    return matches;
+}
+
+}  // namespace sdconv
