@@ -48,7 +48,7 @@ constexpr int max_cells = 16384;
 constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE,
                                   SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 constexpr int all_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGSEGV, SIGBUS,
-                               SIGILL, SIGFPE, SIGABRT, SIGTSTP, SIGWINCH};
+                               SIGILL, SIGFPE, SIGABRT, SIGTSTP, SIGCONT, SIGWINCH};
 constexpr int n_signals = sizeof(all_signals) / sizeof(all_signals[0]);
 
 struct Term {
@@ -57,7 +57,8 @@ struct Term {
     FILE* in = nullptr;
     int out_fd = -1;  // the terminal device: screen output, modes, size
     int in_fd = -1;   // the same device (or standard input): keys
-    termios shell_modes{};
+    termios shell_modes{};  // the modes before start, for the shell
+    termios prog_modes{};   // ours: raw, no echo
     attr::Palette palette = attr::Palette::none;
 
     // What the terminal shows: the cells last passed to show() (the whole
@@ -243,14 +244,12 @@ void on_ending_signal(int sig) {
 void on_stop_signal(int) {
     int saved_errno = errno;
     Term& t = T();
-    bool ours = g_active && !g_restored && !t.suspended;
-    termios prog_modes{};
-    if (ours) {
-        ::tcgetattr(t.out_fd, &prog_modes);
+    if (g_active && !g_restored && !t.suspended) {
         write_all(t.out_fd, t.leave_seq.data(), t.leave_len);
-        ::tcsetattr(t.out_fd, TCSADRAIN, &t.shell_modes);
+        ::tcsetattr(t.out_fd, TCSANOW, &t.shell_modes);
     }
-    // Stop for real, with the handler back in place once we continue.
+    // Stop for real, with the handler back in place once we continue
+    // (on_continue_signal takes the terminal again).
     struct sigaction dfl {}, mine {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
@@ -260,12 +259,20 @@ void on_stop_signal(int) {
     sigaddset(&unblock, SIGTSTP);
     ::raise(SIGTSTP);
     ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-    // Continued.
     ::sigaction(SIGTSTP, &mine, nullptr);
-    if (ours) {
-        ::tcsetattr(t.out_fd, TCSADRAIN, &prog_modes);
+    errno = saved_errno;
+}
+
+// After any stop (ours above, or SIGSTOP, where the shell may have changed
+// the modes and the screen): our modes and screen again, redrawn by the
+// next show() or read_key().
+void on_continue_signal(int) {
+    int saved_errno = errno;
+    Term& t = T();
+    if (g_active && !g_restored && !t.suspended) {
+        ::tcsetattr(t.out_fd, TCSANOW, &t.prog_modes);
         write_all(t.out_fd, t.enter_seq.data(), t.enter_len);
-        g_continued = 1;  // the next show() or read_key() redraws
+        g_continued = 1;
     }
     errno = saved_errno;
 }
@@ -307,6 +314,7 @@ void install_handlers(Term& t) {
         sigemptyset(&sa.sa_mask);
         sa.sa_handler = sig == SIGWINCH ? on_resize_signal
                         : sig == SIGTSTP ? on_stop_signal
+                        : sig == SIGCONT ? on_continue_signal
                                          : on_ending_signal;
         sa.sa_flags = 0;  // no SA_RESTART: a blocked read_key wakes up
         if (::sigaction(sig, &sa, nullptr) == 0) t.handled[i] = true;
@@ -509,6 +517,7 @@ bool start() {
                     init_pair(static_cast<short>(n), static_cast<short>(fg), static_cast<short>(bg));
             }
     }
+    ::tcgetattr(fd, &t.prog_modes);
     prepare_glyphs(t);
     prepare_sequences(t);
     t.shown_rows = t.shown_cols = 0;
@@ -537,7 +546,7 @@ void show(const std::uint16_t* cells, int nrows, int ncols, bool mono, int curso
     if (!t.screen || t.suspended || g_restored || !cells) return;
     handle_events(t);
     nrows = std::max(nrows, 0);
-    ncols = std::clamp(ncols, 0, 256);
+    ncols = std::max(ncols, 0);
     if (nrows * ncols > max_cells) nrows = ncols ? max_cells / ncols : 0;
     paint(t, cells, nrows, ncols, mono, cursor_row, cursor_col, cursor_visible);
 }

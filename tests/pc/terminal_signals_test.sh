@@ -3,7 +3,7 @@
 # terminal modes back and the final screen stays in the pane.
 source "$(dirname "$0")/tmux_lib.sh"
 
-# Stop and continue, resize, then SIGTERM.
+# Stop and continue (SIGTSTP, SIGSTOP), resize, then SIGTERM.
 start_pane screen
 wait_for KEYECHO
 pid=$(program_pid)
@@ -15,6 +15,12 @@ cmp -s "$WORK/before" "$WORK/stopped" || fail "terminal modes while stopped"
 touch "$WORK/go"
 wait_for KEYECHO
 wait_for "00: 78"
+# SIGSTOP cannot be caught: the continue alone brings our modes and screen back.
+kill -STOP "$pid"
+wait_for "== stopped =="
+touch "$WORK/go"
+wait_gone "== stopped =="
+[ "$(pane | sed -n 1p | sed 's/ *$//')" = "╔══ KEYECHO ══╗" ] || fail "screen after SIGSTOP"
 tmx send-keys -t t y
 wait_for "01: 79"
 # A smaller terminal shows the top left of the screen and keys go on.

@@ -44,7 +44,7 @@ export KEYECHO_CHILD="stty -g >'$WORK/child'; echo child ran"
 stty -g >"$WORK/before"
 sh -c 'echo \$\$ >"$WORK/pid"; exec "\$0" "\$@"' "$PROG" $*
 status=\$?
-while [ \$status = 148 ]; do
+while [ \$status = 148 ] || [ \$status = 147 ]; do  # stopped by SIGTSTP, SIGSTOP
     stty -g >"$WORK/stopped"
     echo "== stopped =="
     while [ ! -e "$WORK/go" ]; do sleep 0.05; done
