@@ -1,0 +1,299 @@
+// Directory scan, for_each_match and the file picker on host folders.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "tests/converter/screen_fixture.h"
+
+namespace {
+
+class Picker : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        video_init();
+        h->write_file("b.sd", "bee");  // lower case on the host
+        h->write_file("A.SD", "ay");
+        h->write_file("c.txt", "see");
+        h->write_file("README", "read me");
+        h->write_file(".hidden.sd", "hidden");
+        h->write_file("sub/x.sd", "ex");
+        h->write_file("sub/NOTE", "note");
+        h->write_file(".git/HEAD.SD", "no");
+        ::mkdir(h->path("empty").c_str(), 0755);
+        ::mkdir(h->path("only.dirs").c_str(), 0755);
+        ::mkdir(h->path("only.dirs/inner").c_str(), 0755);
+    }
+    // Queues key codes (80h and above as extended keys) and text.
+    void press(const std::vector<int>& codes) {
+        for (int k : codes) {
+            if (k >= 0x80)
+                h->ext(static_cast<std::uint8_t>(k - 0x80));
+            else
+                h->keys(std::string(1, static_cast<char>(k)));
+        }
+    }
+    // The converter's picker call, with its placement; returns what the
+    // opened file holds ("" for no file) and leaves the path in result.
+    std::string pick(const char* pattern = "*.SD", const char* mode = "rb", int col = 55, const char* dir = "") {
+        std::string got = "(exit)";
+        run([&] {
+            pc::File f = pick_file(result, dir, pattern, "Pick .SD to convert", mode, 3, col);
+            got.clear();
+            if (f.ok()) {
+                char buf[64] = {};
+                const int n = pc::dos_read(f.handle(), buf, sizeof buf - 1);
+                got = n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : "(opened)";
+            }
+        });
+        return got;
+    }
+    std::vector<std::string> names(const scan* s) const {
+        std::vector<std::string> v;
+        for (int i = 0; i < s->count; ++i) v.push_back(s->names[i]);
+        return v;
+    }
+
+    char result[80] = {};
+};
+
+using namespace key;
+using Names = std::vector<std::string>;
+
+TEST_F(Picker, DirScanListsOrdinaryFilesSortedInUpperCase) {
+    struct Case {
+        const char* pattern;
+        const char* path;
+        Names names;
+    } cases[] = {
+        {"*.SD", "*.SD", {"A.SD", "B.SD"}},  // dot files and directories left out
+        {"*.*", "*.*", {"A.SD", "B.SD", "C.TXT", "README"}},
+        {"*.sd", "*.sd", {"A.SD", "B.SD"}},
+        {"sub", "sub\\*.*", {"NOTE", "X.SD"}},  // a directory scans its *.*
+        {"C:\\SUB", "C:\\SUB\\*.*", {"NOTE", "X.SD"}},
+        {"empty", "empty", {}},
+        {"only.dirs\\*.*", "only.dirs\\*.*", {}},
+        {"NOTHING.*", "NOTHING.*", {}},
+    };
+    for (const Case& c : cases) {
+        scan* s = dir_scan(c.pattern);
+        EXPECT_STREQ(s->path, c.path) << c.pattern;
+        EXPECT_EQ(names(s), c.names) << c.pattern;
+        EXPECT_EQ(scan_free(s), 1);
+    }
+    EXPECT_EQ(scan_free(nullptr), 0);
+    EXPECT_EQ(xalloc_live_blocks(), 0u);
+}
+
+TEST_F(Picker, DirScanGrowsItsNameStorage) {
+    for (int i = 0; i < 150; ++i) h->write_file("many/F" + std::to_string(1000 - i) + ".DAT", "");
+    scan* s = dir_scan("many\\*.DAT");
+    ASSERT_EQ(s->count, 150);
+    EXPECT_STREQ(s->names[0], "F1000.DAT") << "byte order";
+    EXPECT_STREQ(s->names[1], "F851.DAT");
+    EXPECT_STREQ(s->names[149], "F999.DAT");
+    EXPECT_TRUE(std::is_sorted(s->names, s->names + 150,
+                               [](const char* a, const char* b) { return std::strcmp(a, b) < 0; }));
+    scan_free(s);
+    EXPECT_EQ(xalloc_live_blocks(), 0u);
+}
+
+TEST_F(Picker, ForEachMatchBuildsEachPath) {
+    struct Case {
+        const char* pattern;
+        Names paths;
+    } cases[] = {
+        {"*.SD", {"A.SD", "B.SD"}},
+        {"A.SD", {"A.SD"}},
+        {"sub", {"sub\\NOTE", "sub\\X.SD"}},
+        {"C:\\SUB", {"C:\\SUB\\NOTE", "C:\\SUB\\X.SD"}},
+        {"README", {"README"}},  // a file without extension stays itself
+        {"*", {"README"}},
+        {"sub/*", {"sub/NOTE"}},
+        {"C:*.TXT", {"C:C.TXT"}},
+    };
+    for (const Case& c : cases) {
+        Names got;
+        int n = -1;
+        EXPECT_EQ(run([&] { n = for_each_match(c.pattern, [&](const char* p) { got.push_back(p); }); }), -1);
+        EXPECT_EQ(n, static_cast<int>(c.paths.size())) << c.pattern;
+        EXPECT_EQ(got, c.paths) << c.pattern;
+        for (const auto& p : got) EXPECT_TRUE(pc::File(pc::dos_open(p.c_str())).ok()) << p;
+    }
+}
+
+TEST_F(Picker, ForEachMatchReportsNoMatch) {
+    int calls = 0;
+    run([&] { for_each_match("*.XYZ", [&](const char*) { ++calls; }); });  // ends waiting for the key
+    EXPECT_EQ(text(2, 1, 26), "\xB3 *.XYZ : no files match. ");
+    EXPECT_EQ(calls, 0);
+    reset_screen();
+    h->keys(" ");
+    int n = -1;
+    EXPECT_EQ(run([&] { n = for_each_match("empty", [&](const char*) { ++calls; }); }), -1);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(Picker, ListWindowAndPickingByArrowsAndByTyping) {
+    press({});
+    pick();  // ends with the list waiting
+    // row 3, column 55 -> frame at row 4, column 56, 16 wide, the pattern as title
+    EXPECT_EQ(text(4, 56, 16), "\xDA\xC4\xC4\xC4\xC4 *.SD \xC4\xC4\xC4\xC4\xBF");
+    EXPECT_EQ(text(5, 57, 14), " A.SD         ");
+    EXPECT_EQ(at(5, 58), 0x70);
+    EXPECT_EQ(text(6, 58, 4), "B.SD");
+    EXPECT_EQ(text(7, 58, 12), "<type it in>");
+    EXPECT_EQ(ch(8, 56), 0xC0);
+
+    struct Case {
+        std::vector<int> keys;
+        std::string content, path;
+    } cases[] = {
+        {{down, enter}, "bee", "B.SD"},
+        {{'b', enter}, "bee", "B.SD"},
+        {{'B', enter}, "bee", "B.SD"},
+        {{enter}, "ay", "A.SD"},
+        {{up, up, enter}, "bee", "B.SD"},  // a list that fits wraps
+        {{esc}, "", ""},
+    };
+    for (const Case& c : cases) {
+        reset_screen();
+        video_init();
+        paint();
+        const auto before = snapshot();
+        std::memset(result, 0, sizeof result);
+        press(c.keys);
+        EXPECT_EQ(pick(), c.content);
+        EXPECT_STREQ(result, c.path.c_str());
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(image_depth(), 0);
+        EXPECT_EQ(xalloc_live_blocks(), 0u) << "everything freed on every way out";
+    }
+}
+
+TEST_F(Picker, TypedDirectoriesAndNames) {
+    struct Case {
+        std::string typed;     // typed after choosing <type it in>, then Enter
+        std::vector<int> more;  // keys in the list that follows, if one does
+        std::string content, path;
+    } cases[] = {
+        {"sub", {enter}, "ex", "SUB\\X.SD"},  // a directory lists itself with the old pattern
+        {"C:\\SUB", {enter}, "ex", "C:\\SUB\\X.SD"},
+        {"sub\\x.sd", {enter}, "ex", "SUB\\X.SD"},  // an existing file lists its directory
+        {"readme", {down, enter}, "bee", "B.SD"},  // ... also one without extension
+        {"a", {}, "ay", "A.SD"},                   // no extension: the pattern's is added
+        {"sub/x", {}, "ex", "SUB/X.SD"},           // slashes as on the host
+        {"  a ", {}, "ay", "A.SD"},                // blanks at the ends go
+    };
+    for (const Case& c : cases) {
+        reset_screen();
+        video_init();
+        std::memset(result, 0, sizeof result);
+        press({end, enter});
+        h->keys(c.typed + "\r");
+        press(c.more);
+        EXPECT_EQ(pick(), c.content) << c.typed;
+        EXPECT_STREQ(result, c.path.c_str()) << c.typed;
+        EXPECT_EQ(image_depth(), 0);
+        EXPECT_EQ(xalloc_live_blocks(), 0u);
+    }
+}
+
+TEST_F(Picker, TypedNameShowsItsPromptAndTheNewList) {
+    press({end, enter});
+    pick();
+    const std::string prompt = " Enter file name, or new directory for *.SD: ";
+    EXPECT_EQ(text(2, 1, 80), "\xDA\xC4" + prompt + std::string(80 - 3 - prompt.size(), '\xC4') + "\xBF");
+    EXPECT_EQ(at(3, 3), 0x70);
+
+    reset_screen();
+    video_init();
+    press({end, enter});
+    h->keys("sub\r");
+    pick();
+    EXPECT_EQ(text(4, 56, 16), "\xDA\xC4\xC4 SUB\\*.SD \xC4\xC4\xBF");
+    EXPECT_EQ(text(5, 58, 4), "X.SD");
+    EXPECT_EQ(text(6, 58, 12), "<type it in>");
+}
+
+TEST_F(Picker, UnopenableNamesWarnAndAskAgain) {
+    // A typed name that does not exist: the message, then the prompt again
+    // holding the name with the extension added.
+    press({end, enter});
+    h->keys("nofile\r");
+    pick();
+    EXPECT_EQ(text(2, 1, 30), "\xB3 NOFILE.SD :  Can't open file");
+    reset_screen();
+    video_init();
+    press({end, enter});
+    h->keys("nofile\r ");  // the message's key
+    pick();
+    EXPECT_EQ(text(3, 3, 10), "NOFILE.SD ");
+    reset_screen();
+    video_init();
+    press({end, enter});
+    h->keys("nofile\r ");
+    h->ext(pc::scan::right);  // keep the text
+    h->keys("\x1b");
+    EXPECT_EQ(pick(), "");
+    EXPECT_EQ(xalloc_live_blocks(), 0u);
+
+    // A file chosen from the list that cannot be opened: the message, then no file.
+    reset_screen();
+    video_init();
+    pc::inject_fault(pc::Op::create, 1);
+    press({enter, ' '});
+    EXPECT_EQ(pick("*.SD", "wb"), "");
+    EXPECT_STREQ(result, "A.SD");
+    pc::inject_fault(pc::Op::create, 0);
+    EXPECT_EQ(h->read_file("A.SD"), "ay");
+}
+
+TEST_F(Picker, NamesTooLongForAPathAreRefused) {
+    // 76 typed characters and ".TXT" would make 80: refused, not cut.
+    press({end, enter});
+    h->keys(std::string(76, 'q') + "\r");
+    pick("*.TXT");
+    EXPECT_NE(h->screen().find("Path too long"), std::string::npos);
+
+    // A directory deeper than a DOS path can say: refused, not cut into a
+    // shorter directory.
+    std::string deep, dos;
+    for (char c = 'A'; c <= 'H'; ++c) {
+        deep += std::string(8, c) + "/";
+        dos += std::string(8, c) + "\\";
+    }
+    h->write_file(deep + "Z.SD", "z");
+    dos.pop_back();  // 71 characters, a directory
+    reset_screen();
+    video_init();
+    press({end, enter});
+    h->keys(dos + "\r");
+    pick();
+    EXPECT_NE(h->screen().find("Path too long"), std::string::npos);
+    EXPECT_EQ(xalloc_live_blocks(), 1u) << "only the message's screen image";
+}
+
+TEST_F(Picker, WindowWidthFollowsTheRoomAndTheCount) {
+    for (int i = 0; i < 30; ++i) h->write_file("w/F" + std::to_string(10 + i) + ".SD", "");
+    pick("*.SD", "rb", 10, "w");  // 31 entries, more than 25 - 3, and room for 32 columns
+    EXPECT_EQ(ch(4, 11), 0xDA);
+    EXPECT_EQ(ch(4, 42), 0xBF);
+    EXPECT_EQ(text(4, 11, 32), "\xDA" + std::string(11, '\xC4') + " w\\*.SD " + std::string(11, '\xC4') + "\xBF");
+    EXPECT_EQ(text(5, 27, 3), "F11") << "two entries a row";
+    reset_screen();
+    video_init();
+    pick("*.SD", "rb", 55, "w");  // the converter's place: always 16
+    EXPECT_EQ(ch(4, 71), 0xBF);
+    EXPECT_EQ(text(4, 56, 16), "\xDA\xC4\xC4\xC4 w\\*.SD \xC4\xC4\xC4\xBF");
+    reset_screen();
+    video_init();
+    h->write_file("longdir1/Q.SD", "");
+    pick("*.SD", "rb", 55, "longdir1");  // a title of 13 characters is left out
+    EXPECT_EQ(text(4, 56, 16), "\xDA" + std::string(14, '\xC4') + "\xBF");
+    EXPECT_EQ(text(5, 58, 4), "Q.SD");
+}
+
+}  // namespace
