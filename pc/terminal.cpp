@@ -9,7 +9,20 @@
 //
 // Signal handlers do only what is async-signal-safe: restoring the saved
 // terminal modes (tcsetattr), writing prepared byte strings and setting
-// flags.  Everything ncurses does happens in show() and read_key().
+// flags.  Everything ncurses does happens in show() and read_key().  A
+// signal that ends the program writes the last screen shown as text after
+// the restore, as the console does on a normal end, then goes on to the
+// handler that was there before (normally the default: the exit status
+// tells the signal).  Signals ignored at start (nohup) stay ignored; while
+// a child runs (suspend), Ctrl-C and Ctrl-\ are left to the child.
+//
+// Choices of this terminal:
+//   - the locale's character type only is taken (LC_CTYPE), so that the
+//     programs' formatting stays that of the "C" locale; when it is not
+//     UTF-8, C.UTF-8 is used where present, and a glyph the locale cannot
+//     show in one cell is drawn as "?";
+//   - a PC screen larger than the terminal shows its top left part, a
+//     smaller one leaves the rest of the terminal blank.
 #include "pc/terminal.h"
 
 #include <curses.h>
@@ -86,7 +99,6 @@ struct Term {
 
     std::string input;    // bytes read from the terminal, not yet decoded
     int queued = -1;      // scan code of an extended key, for the next call
-    bool suspended = false;
 
     struct sigaction old_actions[n_signals];
     bool saved[n_signals] = {};
@@ -104,6 +116,7 @@ volatile std::sig_atomic_t g_active = 0;     // the terminal is ours
 volatile std::sig_atomic_t g_restored = 0;   // the signal path has given it back
 volatile std::sig_atomic_t g_resized = 0;
 volatile std::sig_atomic_t g_continued = 0;
+volatile std::sig_atomic_t g_suspended = 0;  // a child has the terminal (suspend)
 
 void write_all(int fd, const char* p, std::size_t n) {
     while (n > 0) {
@@ -212,7 +225,7 @@ void restore_from_signal() {
     if (!g_active || g_restored) return;
     g_restored = 1;
     Term& t = T();
-    if (t.suspended) return;  // a child has the terminal in its normal modes
+    if (g_suspended) return;  // a child has the terminal in its normal modes
     write_all(t.out_fd, t.leave_seq.data(), t.leave_len);
     ::tcsetattr(t.out_fd, TCSANOW, &t.shell_modes);  // never wait inside a handler
     ::tcflush(t.in_fd, TCIFLUSH);
@@ -230,7 +243,7 @@ void on_ending_signal(int sig) {
     // While a child runs, Ctrl-C and Ctrl-\ are the child's business: it
     // gets them too (the handler is not inherited across exec) and we go on
     // when it ends, as a shell does while it waits.
-    if (T().suspended && g_active && (sig == SIGINT || sig == SIGQUIT)) return;
+    if (g_suspended && g_active && (sig == SIGINT || sig == SIGQUIT)) return;
     restore_from_signal();
     // Die of the signal as if we had not been here: the handler that was
     // there before (normally the default action) gets it.
@@ -244,7 +257,7 @@ void on_ending_signal(int sig) {
 void on_stop_signal(int) {
     int saved_errno = errno;
     Term& t = T();
-    if (g_active && !g_restored && !t.suspended) {
+    if (g_active && !g_restored && !g_suspended) {
         write_all(t.out_fd, t.leave_seq.data(), t.leave_len);
         ::tcsetattr(t.out_fd, TCSANOW, &t.shell_modes);
     }
@@ -269,7 +282,7 @@ void on_stop_signal(int) {
 void on_continue_signal(int) {
     int saved_errno = errno;
     Term& t = T();
-    if (g_active && !g_restored && !t.suspended) {
+    if (g_active && !g_restored && !g_suspended) {
         ::tcsetattr(t.out_fd, TCSANOW, &t.prog_modes);
         write_all(t.out_fd, t.enter_seq.data(), t.enter_len);
         g_continued = 1;
@@ -525,7 +538,7 @@ bool start() {
     t.cursor_mode = -1;
     t.input.clear();
     t.queued = -1;
-    t.suspended = false;
+    g_suspended = 0;
     werase(stdscr);
     wnoutrefresh(stdscr);
     doupdate();
@@ -543,7 +556,7 @@ int cols() { return T().screen ? COLS : 80; }
 void show(const std::uint16_t* cells, int nrows, int ncols, bool mono, int cursor_row,
           int cursor_col, bool cursor_visible) {
     Term& t = T();
-    if (!t.screen || t.suspended || g_restored || !cells) return;
+    if (!t.screen || g_suspended || g_restored || !cells) return;
     handle_events(t);
     nrows = std::max(nrows, 0);
     ncols = std::max(ncols, 0);
@@ -560,7 +573,7 @@ int read_key(bool wait) {
     }
     if (!t.screen || g_restored) return -1;
     for (;;) {
-        if ((g_continued || g_resized) && !t.suspended) {
+        if ((g_continued || g_resized) && !g_suspended) {
             // Redraw at once: the program is waiting for a key, not drawing.
             handle_events(t);
             repaint(t);
@@ -587,22 +600,22 @@ int read_key(bool wait) {
 }
 
 void bell() {
-    if (T().screen && !T().suspended) beep();
+    if (T().screen && !g_suspended) beep();
 }
 
 void suspend() {
     Term& t = T();
-    if (!t.screen || t.suspended) return;
+    if (!t.screen || g_suspended) return;
     def_prog_mode();
     set_cursor_mode(t, 1);
     endwin();
-    t.suspended = true;
+    g_suspended = 1;
 }
 
 void resume() {
     Term& t = T();
-    if (!t.screen || !t.suspended) return;
-    t.suspended = false;
+    if (!t.screen || !g_suspended) return;
+    g_suspended = 0;
     reset_prog_mode();
     // The size may have changed while the child ran.
     g_resized = 1;
@@ -617,7 +630,7 @@ void stop() {
     if (!t.screen) return;
     g_active = 0;
     remove_handlers(t);
-    if (!g_restored && !t.suspended) {
+    if (!g_restored && !g_suspended) {
         set_cursor_mode(t, 1);
         endwin();
     }
@@ -632,7 +645,7 @@ void stop() {
     t.out_fd = t.in_fd = -1;
     t.input.clear();
     t.queued = -1;
-    t.suspended = false;
+    g_suspended = 0;
     t.shown_rows = t.shown_cols = 0;
 }
 
