@@ -11,6 +11,7 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/pcterm.XXXXXX")
 SOCKETS=()
 SOCK=
 export TERM=xterm  # for tmux itself; the pane gets the TERM of each run
+unset TMUX         # a test run from inside tmux starts its own servers
 
 tmx() { tmux -L "$SOCK" -f /dev/null "$@"; }
 cleanup() {
@@ -59,7 +60,7 @@ exec sleep 300
 SCRIPT
     tmx new-session -d -s t -x 80 -y 25 \
         "env -u PC_HEADLESS -u PC_ADAPTER -u PC_DRIVES -u COMSPEC TERM=$term LC_ALL=C.UTF-8 ${PANE_ENV:-} bash --norc --noprofile '$WORK/run.sh'" ||
-        fail "tmux did not start"
+        { [ ${#SOCKETS[@]} -eq 1 ] && { echo "tmux cannot start here"; exit 77; }; fail "tmux did not start"; }
 }
 
 # wait_for TEXT [capture options]: polls the pane (10 s at most).
