@@ -1,0 +1,107 @@
+// The built program, headless in a scratch directory: patterns (quoted
+// and as the shell expands them), a batch that meets every kind of file,
+// and messages that would wait for a key while nobody can answer.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "design_fixtures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct E2E : ::testing::Test {
+    fs::path dir;
+    void SetUp() override {
+        char tmpl[] = "/tmp/sdconv-e2e-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    void put(const std::string& name, const std::string& bytes) {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+    }
+    std::string get(const std::string& name) {
+        std::ifstream f(dir / name, std::ios::binary);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        return ss.str();
+    }
+    bool has(const std::string& name) { return fs::exists(dir / name); }
+    // Runs sdconv with the argument text (shell syntax) and no input;
+    // returns the exit status and keeps standard output.
+    int run(const std::string& args, const std::string& env = "") {
+        std::string cmd = "cd '" + dir.string() + "' && " + env + " PC_HEADLESS=1 '" TEST_BIN_DIR "/sdconv' " + args +
+                          " </dev/null 2>&1";
+        FILE* p = ::popen(cmd.c_str(), "r");
+        out.clear();
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        int st = ::pclose(p);
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
+    std::string out;
+};
+
+}  // namespace
+
+TEST_F(E2E, BatchOfEveryKindOfFile) {
+    for (int l = -1; l <= 4; ++l) put("L" + std::to_string(l + 1) + ".SD", fixtures::sample_design(l, 5));
+    using namespace fixtures;
+    Box root;
+    root.height = 25, root.width = 80;
+    Box tall;
+    tall.height = 26;
+    const std::string bad = legacy_file(3, {}, root, {tall});
+    put("BAD.SD", bad);
+    put("NEW.SD", Bytes().w(0x777C).raw("current").b);
+
+    EXPECT_EQ(run("'*.SD' NOPE.SD"), 8) << out;
+    for (const char* line : {"  - type [QV 1]", "  - type 0: QV 2 beta 1", "  - type 1: pre-beta 2 (rare, nightmarish)",
+                             "  - type 2: pre-beta 2, DBF defs modified (rare)",
+                             "  - type 3: pre-beta 2, DBF defs remodified (July 88)", "  - type 4: QV 2 beta 2 (July 88)",
+                             "  - type 6: QV 2 beta 3 -- no conversion necessary",
+                             "  - !BAD.SD cannot be converted: a box of 26 rows is higher than the design's 25",
+                             "NOPE.SD : no files match."})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    for (int l = 0; l <= 5; ++l) {
+        std::string n = "L" + std::to_string(l);
+        EXPECT_EQ(get(n + ".OSD"), fixtures::sample_design(l - 1, 5));
+        EXPECT_EQ(get(n + ".SD").substr(0, 2), "\x7C\x77");
+        EXPECT_EQ(get(n + ".DIC").substr(0, 5), "QVDC\x1A");
+    }
+    EXPECT_EQ(get("BAD.SD"), bad);
+    EXPECT_FALSE(has("BAD.OSD") || has("NEW.OSD"));
+
+    // Names as the shell expands them: each is a pattern of its own.
+    EXPECT_EQ(run("L1.SD l2.sd"), 2);
+    EXPECT_NE(out.find("no conversion necessary"), std::string::npos);
+}
+
+TEST_F(E2E, WaitingMessagesDoNotStopAnUnattendedBatch) {
+    using namespace fixtures;
+    Box root;
+    root.height = 25, root.width = 80;
+    root.vars = {Var{"NOWHERE.DBF", "V"}};
+    put("A.SD", legacy_file(4, {}, root, {}));  // its table is not defined: a message and a key
+    // Many boxes in a small machine: "Not enough system memory" stops the boxes.
+    std::vector<Box> boxes(40);
+    for (Box& b : boxes) {
+        b.height = 25, b.width = 80;
+        b.text.rows.assign(25, Cells(80, 0x0741));  // 4000 bytes of rows each
+    }
+    put("B.SD", legacy_file(4, {}, Box{0, 0, 25, 80}, boxes));
+    put("C.SD", sample_design(2, 1));
+    EXPECT_EQ(run("'?.SD'", "PC_MEMORY=100"), 3) << out;
+    EXPECT_NE(out.find("\nAUUGH!!: can't find v->dad 'NOWHERE' as LTAB"), std::string::npos) << out;
+    EXPECT_NE(out.find("\n  - Not enough system memory to create any more boxes"), std::string::npos) << out;
+    EXPECT_TRUE(has("A.OSD") && has("B.OSD") && has("C.OSD") && has("C.DIC")) << out;
+}
