@@ -1,0 +1,32 @@
+// Fuzzes the install script interpreter: the input is the script
+// INSTALL.CFG on drive A:, optionally followed by the marker "\n#KEYS#\n"
+// and the keys the user types (without it, sixteen Enters), which answer
+// the questions, pauses and directory offers.  The run ends by the script's
+// end, a stop or the keys running out; every way ends through the program's
+// exit.  The command interpreter is /bin/true, so `@DOS` lines run nothing.
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "fuzz/common.h"
+#include "installer/script.h"
+#include "pc/keyboard.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    ::setenv("COMSPEC", "/bin/true", 1);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::fresh_input();
+    install::reset_installer();
+    pc::testing::Harness& h = fuzz::harness();
+    std::string_view in(reinterpret_cast<const char*>(data), size), script, keys;
+    if (!fuzz::split_at(in, "\n#KEYS#\n", script, keys)) keys = std::string_view("\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r");
+    h.write_file("INSTALL.CFG", std::string(script));
+    h.keys(keys);
+    static const char* const argv[] = {"install", "A", nullptr};
+    h.run([] { install::install_main(2, argv); });
+    install::reset_installer();
+    return 0;
+}
