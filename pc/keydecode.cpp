@@ -108,19 +108,6 @@ Key tilde_key(int n) {
     }
 }
 
-// Scan codes of Alt + letter (by the key's place on the keyboard) and
-// Alt + digit.
-std::uint8_t alt_scan(char c) {
-    static constexpr std::array<std::uint8_t, 26> letters = {
-        0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-        0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-    if (c >= 'a' && c <= 'z') return letters[static_cast<std::size_t>(c - 'a')];
-    if (c >= 'A' && c <= 'Z') return letters[static_cast<std::size_t>(c - 'A')];
-    if (c >= '1' && c <= '9') return static_cast<std::uint8_t>(0x78 + (c - '1'));
-    if (c == '0') return 0x81;
-    return 0;
-}
-
 bool in_range(char c, int lo, int hi) {
     auto u = static_cast<unsigned char>(c);
     return u >= lo && u <= hi;
@@ -193,7 +180,7 @@ Decoded decode_ss3(std::string_view in, bool complete) {
     std::size_t i = 2;
     int mod_param = 1;
     if (i < in.size() && in[i] >= '1' && in[i] <= '9') mod_param = in[i++] - '0';
-    if (i >= in.size()) return complete ? chars(2, 2, 0, alt_scan('O')) : need_more();
+    if (i >= in.size()) return complete ? chars(1, 1, 0x1B) : need_more();
     char final = in[i];
     int used = static_cast<int>(i + 1);
     if (!in_range(final, 0x40, 0x7E)) return chars(1, 1, 0x1B);
@@ -219,8 +206,9 @@ Decoded decode_escape(std::string_view in, bool complete) {
     char c = in[1];
     if (c == '[') return decode_csi(in, complete);
     if (c == 'O') return decode_ss3(in, complete);
-    if (std::uint8_t s = alt_scan(c)) return extended(2, s);
-    return chars(1, 1, 0x1B);  // Esc, and what follows is its own key
+    // Esc, and what follows is its own key: the programs know no Alt keys,
+    // and Esc typed just before a letter must stay Esc.
+    return chars(1, 1, 0x1B);
 }
 
 Decoded decode_utf8(std::string_view in, bool complete) {

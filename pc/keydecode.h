@@ -3,8 +3,8 @@
 // an extended key as 0 followed by its scan code.
 //
 // Understood: plain bytes (Backspace 7Fh becomes 08h, Ctrl-@ 00h becomes
-// the extended key 03h), UTF-8 characters that exist in code page 437,
-// Esc + letter or digit as the Alt key, and the escape sequences of xterm
+// the extended key 03h), UTF-8 characters that exist in code page 437
+// (others are dropped), and the escape sequences of xterm
 // and its descendants (tmux, screen, most emulators: CSI and SS3 forms with
 // the modifier parameter, CSI 1;5D for Ctrl-Left), rxvt (ESC[7~ Home,
 // ESC Od Ctrl-Left, ESC[5^ Ctrl-PgUp) and the Linux console (ESC[[A F1).

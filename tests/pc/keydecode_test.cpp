@@ -70,7 +70,8 @@ TEST(KeyDecode, TerminalSequencesGiveThePcKeys) {
         {"Backspace DEL", "\x7f", {0x08}}, {"Backspace BS", "\b", {0x08}},
         {"Ctrl-@", std::string(1, '\0'), {0, 0x03}},
         {"Esc", "\x1b", {0x1B}}, {"Esc Esc", "\x1b\x1b", {0x1B, 0x1B}},
-        {"Alt-X", "\x1bx", {0, 0x2D}}, {"Alt-1", "\x1b" "1", {0, 0x78}},
+        // Esc just before a key stays Esc: the programs have no Alt keys.
+        {"Esc x", "\x1bx", {0x1B, 'x'}}, {"Esc O", "\x1bO", {0x1B, 'O'}},
         // Keypad in application mode.
         {"keypad Enter", "\x1bOM", {0x0D}}, {"keypad 7", "\x1bOw", {'7'}},
         {"keypad minus", "\x1bOm", {'-'}},
