@@ -222,7 +222,7 @@ bool Reader::read_layer(box& b, layer& l, bool frame) {
             if (frame) {
                 if (!room_for_row(b.width)) return false;
                 Row& r = l.new_row(i, b.width);
-                standard_frame_row(b, i, l.attr, r.data());
+                fill_standard_frame_row(b, i, l.attr, r.data());
             }
             continue;  // a text row: the layer's blank row
         }
@@ -262,7 +262,7 @@ bool Reader::read_var(const box& owner) {
 
 }  // namespace
 
-void standard_frame_row(const box& b, std::size_t row, std::uint16_t attr, cell* out) {
+void fill_standard_frame_row(const box& b, std::size_t row, std::uint16_t attr, cell* out) {
     std::size_t w = b.width;
     if (w == 0) return;
     auto ch = [&](int i) { return static_cast<cell>(static_cast<std::uint8_t>(b.frame_chars[std::size_t(i)]) | attr); };

@@ -13,7 +13,7 @@
 //   - in a text layer: no row, that is the blank row of the layer (every
 //     cell its fill character in its attribute);
 //   - in a frame layer: the standard frame row of the box's frame
-//     characters (`standard_frame_row`), because the writer stores both a
+//     characters (`fill_standard_frame_row`), because the writer stores both a
 //     missing row and a standard one that way and a box with a frame shows
 //     its frame.
 //
@@ -42,12 +42,12 @@
 #include <cstdint>
 #include <string>
 
+#include "converter/design/current_format.h"
 #include "converter/design/stream.h"
 #include "converter/design/workspace.h"
 
 namespace design {
 
-constexpr std::uint16_t current_version = 0x777C;
 constexpr std::uint16_t max_design_cols = 255;  // columns of a screen and of a box
 constexpr std::size_t max_ltabs = 128;          // local-table blocks of the dictionary section
 constexpr std::size_t max_dict_name = 79;       // the dictionary's name (an 80-byte buffer)
@@ -61,14 +61,16 @@ constexpr std::size_t max_dict_name = 79;       // the dictionary's name (an 80-
 int read_current(Workspace& ws, Stream& in, std::string* refusal = nullptr);
 
 // The standard frame row `row` of box b (0 the top, height - 1 the
-// bottom, the others sides) in the attribute word attr: what the writer
-// stores as FFFFh in a frame layer.  With c0..c7 the frame characters
-// (top-left, top, top-right, right, bottom-right, bottom, bottom-left,
-// left): the top row is c0, c1 ..., c2; a side row is c7, cells of
-// character 0, c3; the bottom row is c6, c5 ..., c4; every cell in attr.
-// A box of one row has only its top row.  A box of one column gets the
-// right-hand character alone (the writer compares the last column last).
+// bottom, the others sides) in the attribute word attr: a row that
+// `standard_frame_row` finds standard, which the writer stores as FFFFh.
+// With c0..c7 the frame characters (top-left, top, top-right, right,
+// bottom-right, bottom, bottom-left, left): the top row is c0, c1 ...,
+// c2; a side row is c7, then cells of character 0 in attr (the frame's
+// see-through interior), then c3; the bottom row is c6, c5 ..., c4;
+// every cell in attr.  A box of one row has only its top row.  In a box
+// of one column the writer stores FFFFh only when the left and the right
+// character are the same, so that column gets the right-hand one.
 // `out` receives b.width cells.
-void standard_frame_row(const box& b, std::size_t row, std::uint16_t attr, cell* out);
+void fill_standard_frame_row(const box& b, std::size_t row, std::uint16_t attr, cell* out);
 
 }  // namespace design

@@ -1,0 +1,207 @@
+// The viewer's parts: composing a design's screen, opening every layout,
+// the text view, and the browser stepping through the boxes on the PC
+// screen.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "converter/design/current_format.h"
+#include "converter/design/legacy_formats.h"
+#include "converter/design/report.h"
+#include "pc/testing/harness.h"
+#include "tests/converter/design_fixtures.h"
+#include "viewer/browse.h"
+#include "viewer/html_view.h"
+#include "viewer/image.h"
+#include "viewer/open_design.h"
+#include "viewer/text_view.h"
+
+using namespace design;
+
+namespace {
+
+struct ViewerTest : ::testing::Test {
+    pc::testing::Harness h;
+    Workspace ws;
+    void TearDown() override { reset_report(); }
+
+    // A root with a title, a framed box over it and a box of another colour.
+    void two_boxes() {
+        ws.root.text_layer.attr = 0x1700;
+        Row& title = ws.root.text_layer.new_row(0, 80);
+        std::memcpy(title.data(), "\x48\x17\x49\x17", 4);  // "HI" in 17h
+        box* a = append_box(ws, new_box(ws));
+        a->top = 2, a->left = 4, a->height = 3, a->width = 6, a->frame_style = 1;
+        std::memcpy(a->frame_chars.data(), "ABCDEFGH ", 10);
+        a->text_layer.attr = 0x4F00;
+        a->text_layer.fill = ' ';
+        a->text_layer.new_row(1, 6)[2] = 0x4F00 | 'x';
+        a->frame_layer.attr = 0x4E00;
+        for (std::size_t i = 0; i < 3; ++i) {
+            Row& r = a->frame_layer.new_row(i, 6);
+            for (std::size_t c = 0; c < 6; ++c) r[c] = 0x4E00;  // character 0: see-through
+            r[0] = 0x4E00 | (i == 0 ? 'A' : i == 2 ? 'G' : 'H');
+            r[5] = 0x4E00 | (i == 0 ? 'C' : i == 2 ? 'E' : 'D');
+            if (i != 1)
+                for (std::size_t c = 1; c < 5; ++c) r[c] = 0x4E00 | (i == 0 ? 'B' : 'F');
+        }
+        auto v = std::make_unique<var>();
+        v->name = "QTY";
+        v->type = 'N';
+        v->width = 5;
+        v->dec = 2;
+        v->dad = "ITEMS";
+        v->owner = a;
+        add_var(ws, std::move(v));
+        ltab& t = new_ltab(ws, "ITEMS");
+        t.idx = {"BYNO", "BYNAME"};
+        t.rel = {"ORDERS"};
+        t.use = 1;
+        box* b = append_box(ws, new_box(ws));
+        b->top = 23, b->left = 76, b->height = 4, b->width = 8;  // partly off the screen
+        b->text_layer.attr = 0x2000;
+        b->text_layer.fill = '#';
+    }
+};
+
+}  // namespace
+
+TEST_F(ViewerTest, ComposeDrawsBoxesInListOrder) {
+    two_boxes();
+    viewer::Image img = viewer::compose(ws);
+    ASSERT_EQ(img.rows, 25);
+    ASSERT_EQ(img.cols, 80);
+    EXPECT_EQ(img.at(0, 0), 0x1748);
+    EXPECT_EQ(img.at(0, 2), 0x1720);  // the rest of the row as stored
+    EXPECT_EQ(img.at(1, 0), 0x1720);  // a missing row: the layer's blank (fill 20h)
+    EXPECT_EQ(img.at(2, 4), 0x4E41);  // frame corner over the text
+    EXPECT_EQ(img.at(3, 6), 0x4F78);  // the text shows through the frame's inside
+    EXPECT_EQ(img.at(3, 7), 0x4F20);
+    EXPECT_EQ(img.at(3, 9), 0x4E44);
+    EXPECT_EQ(img.at(24, 79), 0x2023);  // the last box, cut at the screen's edge
+
+    viewer::Image alone = viewer::compose_alone(ws, *ws.boxes[0]);
+    EXPECT_EQ(alone.at(0, 0), viewer::backdrop);
+    EXPECT_EQ(alone.at(24, 79), viewer::backdrop);
+    EXPECT_EQ(alone.at(3, 6), 0x4F78);
+    EXPECT_EQ(viewer::image_text(alone, 2, 4, 5, 10), "ABBBBC\nH x  D\nGFFFFE\n");
+}
+
+TEST_F(ViewerTest, OpensEveryLayoutAndRefusesWithAReason) {
+    std::string current;
+    {
+        // The converter's own output of a layout-4 design.
+        Workspace tmp;
+        Stream in;
+        Stream::from_bytes(in, fixtures::sample_design(4, 3));
+        set_report_mode({.unattended = true, .console = false});
+        ASSERT_EQ(load_design(tmp, in, "ORDERS.SD", nullptr), 1);
+        Stream out;
+        out.to_memory();
+        save_design(tmp, out);
+        current = out.bytes();
+        reset_report();
+    }
+    h.write_file("OLD.SD", fixtures::sample_design(4, 3));
+    h.write_file("FIRST.SD", fixtures::sample_design(-1, 3));
+    h.write_file("NEW.SD", current);
+    h.write_file("CUT.SD", current.substr(0, current.size() / 2));
+    h.write_file("BETA3.SD", fixtures::Bytes().w(0x777B).w(0).b);
+    h.write_file("EMPTY.SD", "");
+    h.write_file("ONE.SD", "x");
+    h.write_file("TRASH.SD", fixtures::Bytes().w(3).w(0x0046).w(0x0101).b);
+    struct Case {
+        const char* file;
+        bool ok;
+        const char* layout_or_reason;
+        std::size_t boxes;
+    } cases[] = {
+        {"old.sd", true, "layout 4", 3},
+        {"FIRST.SD", true, "first-generation layout", 3},
+        {"NEW.SD", true, "current layout (777Ch)", 3},
+        {"CUT.SD", false, "it ends inside box", 0},
+        {"BETA3.SD", false, "layout 5", 0},
+        {"EMPTY.SD", false, "the file is empty", 0},
+        {"ONE.SD", false, "too short", 0},
+        {"TRASH.SD", false, "looks trashed", 0},
+        {"MISSING.SD", false, "cannot be opened", 0},
+    };
+    for (const Case& c : cases) {
+        viewer::Opened o = viewer::open_design(ws, c.file);
+        EXPECT_EQ(o.ok, c.ok) << c.file << ": " << o.reason;
+        const std::string& said = c.ok ? o.layout : o.reason;
+        EXPECT_NE(said.find(c.layout_or_reason), std::string::npos) << c.file << ": " << said;
+        EXPECT_EQ(ws.boxes.size() + (c.ok ? 1 : 0), c.boxes) << c.file;
+    }
+    // The loaders stayed quiet: nothing reached the console.
+    EXPECT_EQ(h.output(), "");
+}
+
+TEST_F(ViewerTest, TextViewListsScreensVariablesAndTables) {
+    two_boxes();
+    std::string t = viewer::design_text(ws, "X.SD", "layout 4");
+    EXPECT_NE(t.find("== X.SD (layout 4): screen 25 x 80, 3 boxes, 1 variables, 1 local tables\n"), std::string::npos);
+    EXPECT_NE(t.find("-- whole screen\nHI\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("-- box 1: 3 x 6 at row 2, column 4, frame ABCDEFGH\nABBBBC\nH x  D\nGFFFFE\n"),
+              std::string::npos)
+        << t;
+    EXPECT_NE(t.find("   QTY         N    5     2   ITEMS\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("table ITEMS: active indexes BYNO, BYNAME; active relations ORDERS\n"), std::string::npos);
+    // The box cut by the screen's edge shows the part on the screen.
+    EXPECT_NE(t.find("-- box 2: 4 x 8 at row 23, column 76, no frame\n####\n####\n   no variables"),
+              std::string::npos)
+        << t;
+}
+
+TEST_F(ViewerTest, HtmlScreenRunsCarryTheColours) {
+    viewer::Image img(1, 4, 0x1E41);
+    img.at(0, 2) = 0xCF3C;  // '<' bright white on red, blinking
+    img.at(0, 3) = 0xCF26;  // '&'
+    EXPECT_EQ(viewer::html_screen(img, "s"),
+              "<pre class=\"screen\" id=\"s\"><span style=\"color:#FFFF55;background:#0000AA\">AA</span>"
+              "<span style=\"color:#FFFFFF;background:#AA0000\" class=\"blink\">&lt;&amp;</span>\n</pre>\n");
+}
+
+TEST_F(ViewerTest, BrowserStepsThroughTheBoxes) {
+    two_boxes();
+    constexpr int x = 0x100;  // marks an extended key: x + scan code
+    struct Step {
+        std::vector<int> keys;
+        std::vector<const char*> shows;
+        const char* hides;
+    } steps[] = {
+        {{}, {"HI", "ABBBBC", "####"}, "Variables"},                        // the whole design
+        {{x + pc::scan::right}, {"HI"}, "ABBBBC"},                          // box 0 alone
+        {{x + pc::scan::right, x + pc::scan::right}, {"ABBBBC"}, "HI"},     // box 1 alone
+        {{x + pc::scan::end}, {"####"}, "ABBBBC"},                          // the last box
+        {{x + pc::scan::end, ' '}, {"HI", "ABBBBC", "####"}, ""},           // past the last: the whole design
+        {{x + pc::scan::left}, {"####"}, "HI"},                             // back from the whole design
+        {{x + pc::scan::end, x + pc::scan::home}, {"HI", "ABBBBC"}, ""},    // Home: the whole design
+        {{'+', '+', 'V'}, {"Variables of box 1", "QTY         N    5     2   ITEMS"}, "HI"},
+        {{'v'}, {"Variables of the design", "QTY         N    5     2   ITEMS    1"}, ""},
+        {{'T'}, {"active indexes:   BYNO, BYNAME", "active relations: ORDERS"}, ""},
+        {{'T', 0x1B}, {"HI"}, "active indexes"},                            // Esc closes the window
+        {{'T', x + pc::scan::right}, {"HI"}, "ABBBBC"},                     // a stepping key closes it and steps
+        {{x + pc::scan::f1}, {"these keys"}, ""},
+        {{'+', '+', 'I'}, {"3 x 6 at row 2, column 4, frame ABCDEFGH"}, ""},
+    };
+    for (const Step& s : steps) {
+        for (int k : s.keys) {
+            if (k >= x)
+                h.ext(std::uint8_t(k - x));
+            else
+                h.keys(std::string(1, char(k)));
+        }
+        // The keys run out while the browser waits for the next one: the
+        // screen is then what the last key left.
+        EXPECT_EQ(h.run([&] { viewer::browse(ws, "X.SD"); }), 0);
+        std::string screen = h.screen();
+        for (const char* want : s.shows) EXPECT_NE(screen.find(want), std::string::npos) << want << "\n" << screen;
+        if (*s.hides) {
+            EXPECT_EQ(screen.find(s.hides), std::string::npos) << s.hides << "\n" << screen;
+        }
+    }
+    // Esc on the design returns from the browser.
+    h.keys("\x1b");
+    EXPECT_EQ(h.run([&] { viewer::browse(ws, "X.SD"); }), -1);
+}
