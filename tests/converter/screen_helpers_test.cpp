@@ -5,9 +5,9 @@
 
 namespace {
 
-class Helpers : public ScreenTest {};
+class ScreenHelpers : public ScreenTest {};
 
-TEST_F(Helpers, MakePathJoinsDirectoryNameAndExtension) {
+TEST_F(ScreenHelpers, MakePathJoinsDirectoryNameAndExtension) {
     struct Case {
         const char *dir, *name, *ext, *want;
     } cases[] = {
@@ -31,7 +31,7 @@ TEST_F(Helpers, MakePathJoinsDirectoryNameAndExtension) {
     xfree(fresh);
 }
 
-TEST_F(Helpers, PathFitsRefusesWhatMakePathWouldCut) {
+TEST_F(ScreenHelpers, PathFitsRefusesWhatMakePathWouldCut) {
     const std::string dir65 = "\\" + std::string(63, 'D') + "\\";  // 65 characters
     EXPECT_EQ(path_fits(("C:" + dir65).c_str(), "ABCDEFGH.SD", ".OSD"), 1);
     EXPECT_EQ(path_fits(("C:\\X" + dir65).c_str(), "A.SD", ".SD"), 0) << "directory of 67";
@@ -40,7 +40,7 @@ TEST_F(Helpers, PathFitsRefusesWhatMakePathWouldCut) {
     EXPECT_EQ(path_in_fits("C:\\Q\\*.SD", "X.SD"), 1);
 }
 
-TEST_F(Helpers, NamePiecesAndStripping) {
+TEST_F(ScreenHelpers, NamePiecesAndStripping) {
     struct Slash {
         const char *src, *want;
     } slashes[] = {{"A:", "A:"}, {"C:\\QV\\", "C:\\QV\\"}, {"C:\\QV\\*.SD", "C:\\QV\\*.SD"},
@@ -69,7 +69,7 @@ TEST_F(Helpers, NamePiecesAndStripping) {
     }
 }
 
-TEST_F(Helpers, BlanksAndBlocks) {
+TEST_F(ScreenHelpers, BlanksAndBlocks) {
     struct Trim {
         const char *src, *want;
         int len;
@@ -100,7 +100,7 @@ TEST_F(Helpers, BlanksAndBlocks) {
     EXPECT_EQ(cells[3], 0);
 }
 
-TEST_F(Helpers, NameCmpIsByteOrder) {
+TEST_F(ScreenHelpers, NameCmpIsByteOrder) {
     const char *a = "A.SD", *b = "B.SD", *lo = "_X", *hi = "\xE9";
     EXPECT_LT(name_cmp(&a, &b), 0);
     EXPECT_GT(name_cmp(&b, &a), 0);
@@ -108,7 +108,7 @@ TEST_F(Helpers, NameCmpIsByteOrder) {
     EXPECT_LT(name_cmp(&lo, &hi), 0) << "bytes above 7Fh sort last";
 }
 
-TEST_F(Helpers, AllocationIsChargedToTheMachinesMemory) {
+TEST_F(ScreenHelpers, AllocationIsChargedToTheMachinesMemory) {
     const std::uint32_t free0 = pc::free_memory();
     const std::uint16_t para0 = pc::dos_largest_block();
     void* p = xcalloc(40000);
@@ -125,7 +125,7 @@ TEST_F(Helpers, AllocationIsChargedToTheMachinesMemory) {
     EXPECT_EQ(xalloc_live_blocks(), 0u);
 }
 
-TEST_F(Helpers, OverbookedMemoryEndsTheProgramWithTheSize) {
+TEST_F(ScreenHelpers, OverbookedMemoryEndsTheProgramWithTheSize) {
     pc::set_free_memory(100000);
     video_init();
     gotorc(3, 1);
@@ -139,7 +139,7 @@ TEST_F(Helpers, OverbookedMemoryEndsTheProgramWithTheSize) {
     xfree(kept);
 }
 
-TEST_F(Helpers, RenameExtReplacesTheBackup) {
+TEST_F(ScreenHelpers, RenameExtReplacesTheBackup) {
     h->write_file("X.SD", "new");
     h->write_file("X.OSD", "old backup");
     h->write_file("D.IR/Y.SD", "y");

@@ -5,7 +5,7 @@
 
 namespace {
 
-class Input : public ScreenTest {
+class ScreenInput : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
@@ -27,7 +27,7 @@ protected:
 // A raw character byte above 7Eh, as Alt and the keypad type it.
 constexpr int raw(int byte) { return 0x100 + byte; }
 
-TEST_F(Input, PollAndWaitDeliverExtendedKeysAsOneCode) {
+TEST_F(ScreenInput, PollAndWaitDeliverExtendedKeysAsOneCode) {
     EXPECT_EQ(poll_key(), 0);
     h->keys("a");
     h->ext(pc::scan::ctrl_right);
@@ -38,7 +38,7 @@ TEST_F(Input, PollAndWaitDeliverExtendedKeysAsOneCode) {
     EXPECT_EQ(run([] { wait_key(); }), 0) << "no key can come: the program ends";
 }
 
-TEST_F(Input, FieldEditing) {
+TEST_F(ScreenInput, FieldEditing) {
     using namespace key;
     struct Case {
         const char* start;
@@ -86,7 +86,7 @@ TEST_F(Input, FieldEditing) {
     }
 }
 
-TEST_F(Input, CtrlFInABlankFieldGoesToPositionOne) {
+TEST_F(ScreenInput, CtrlFInABlankFieldGoesToPositionOne) {
     char buf[6] = "     ";
     h->ext(pc::scan::ctrl_right);
     h->keys("x\r");
@@ -94,7 +94,7 @@ TEST_F(Input, CtrlFInABlankFieldGoesToPositionOne) {
     EXPECT_STREQ(buf, " X   ");
 }
 
-TEST_F(Input, ValidationBits) {
+TEST_F(ScreenInput, ValidationBits) {
     struct Case {
         unsigned bits;
         int key, stored;
@@ -110,7 +110,7 @@ TEST_F(Input, ValidationBits) {
     }
 }
 
-TEST_F(Input, FieldIsShownHighlightedAndInsertModeCarriesOver) {
+TEST_F(ScreenInput, FieldIsShownHighlightedAndInsertModeCarriesOver) {
     char str[11] = "abc";
     h->ext(pc::scan::ins);
     h->keys("\r");
@@ -133,7 +133,7 @@ TEST_F(Input, FieldIsShownHighlightedAndInsertModeCarriesOver) {
     EXPECT_EQ(c, 20) << "cursor one right of the typed character";
 }
 
-TEST_F(Input, AskLineShowsAPromptWindowAndPutsEverythingBack) {
+TEST_F(ScreenInput, AskLineShowsAPromptWindowAndPutsEverythingBack) {
     paint();
     const auto before = snapshot();
     gotorc(20, 40);
@@ -172,7 +172,7 @@ TEST_F(Input, AskLineShowsAPromptWindowAndPutsEverythingBack) {
     EXPECT_EQ(snapshot(), before);
 }
 
-TEST_F(Input, AskLineAtFitsPromptAndFieldSideBySide) {
+TEST_F(ScreenInput, AskLineAtFitsPromptAndFieldSideBySide) {
     paint();
     const auto before = snapshot();
     char buf[11] = "";

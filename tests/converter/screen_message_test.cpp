@@ -4,7 +4,7 @@
 
 namespace {
 
-class Message : public ScreenTest {
+class ScreenMessage : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
@@ -14,7 +14,7 @@ protected:
 
 std::string dashes(int n) { return std::string(static_cast<std::size_t>(n), '\xC4'); }
 
-TEST_F(Message, OneLineMessageLayout) {
+TEST_F(ScreenMessage, OneLineMessageLayout) {
     clear_screen();
     run([] { msg_box("X.SD", " : ", " Can't open file"); });  // no key: the run ends waiting
     std::vector<std::string> rows;
@@ -30,7 +30,7 @@ TEST_F(Message, OneLineMessageLayout) {
     EXPECT_EQ(rows[5], std::string(80, ' '));
 }
 
-TEST_F(Message, WrappingAndTildes) {
+TEST_F(ScreenMessage, WrappingAndTildes) {
     // Text lines run from column 3 and stay left of column 78.
     struct Case {
         std::vector<std::string> pieces;
@@ -72,7 +72,7 @@ TEST_F(Message, WrappingAndTildes) {
     }
 }
 
-TEST_F(Message, LeavesScreenCursorAndShapeAsBefore) {
+TEST_F(ScreenMessage, LeavesScreenCursorAndShapeAsBefore) {
     paint();
     const auto before = snapshot();
     gotorc(14, 33);
@@ -94,14 +94,14 @@ TEST_F(Message, LeavesScreenCursorAndShapeAsBefore) {
     EXPECT_EQ(xalloc_live_blocks(), 0u);
 }
 
-TEST_F(Message, ExtendedKeyDismissesAndIsReturned) {
+TEST_F(ScreenMessage, ExtendedKeyDismissesAndIsReturned) {
     h->ext(pc::scan::f1);
     int k = 0;
     run([&] { k = msg_box(std::string("as a std::string")); });
     EXPECT_EQ(k, 0xBB);
 }
 
-TEST_F(Message, TooLongATextIsCutAtTheScreensBottom) {
+TEST_F(ScreenMessage, TooLongATextIsCutAtTheScreensBottom) {
     std::string text;
     for (int i = 0; i < 40; ++i) text += "line" + std::to_string(i) + "~";
     run([&] { msg_box(text); });

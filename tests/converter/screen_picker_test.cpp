@@ -8,7 +8,7 @@
 
 namespace {
 
-class Picker : public ScreenTest {
+class ScreenPicker : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
@@ -61,7 +61,7 @@ protected:
 using namespace key;
 using Names = std::vector<std::string>;
 
-TEST_F(Picker, DirScanListsOrdinaryFilesSortedInUpperCase) {
+TEST_F(ScreenPicker, DirScanListsOrdinaryFilesSortedInUpperCase) {
     struct Case {
         const char* pattern;
         const char* path;
@@ -86,7 +86,7 @@ TEST_F(Picker, DirScanListsOrdinaryFilesSortedInUpperCase) {
     EXPECT_EQ(xalloc_live_blocks(), 0u);
 }
 
-TEST_F(Picker, DirScanGrowsItsNameStorage) {
+TEST_F(ScreenPicker, DirScanGrowsItsNameStorage) {
     for (int i = 0; i < 150; ++i) h->write_file("many/F" + std::to_string(1000 - i) + ".DAT", "");
     scan* s = dir_scan("many\\*.DAT");
     ASSERT_EQ(s->count, 150);
@@ -99,7 +99,7 @@ TEST_F(Picker, DirScanGrowsItsNameStorage) {
     EXPECT_EQ(xalloc_live_blocks(), 0u);
 }
 
-TEST_F(Picker, ForEachMatchBuildsEachPath) {
+TEST_F(ScreenPicker, ForEachMatchBuildsEachPath) {
     struct Case {
         const char* pattern;
         Names paths;
@@ -123,7 +123,7 @@ TEST_F(Picker, ForEachMatchBuildsEachPath) {
     }
 }
 
-TEST_F(Picker, ForEachMatchReportsNoMatch) {
+TEST_F(ScreenPicker, ForEachMatchReportsNoMatch) {
     int calls = 0;
     run([&] { for_each_match("*.XYZ", [&](const char*) { ++calls; }); });  // ends waiting for the key
     EXPECT_EQ(text(2, 1, 26), "\xB3 *.XYZ : no files match. ");
@@ -136,7 +136,7 @@ TEST_F(Picker, ForEachMatchReportsNoMatch) {
     EXPECT_EQ(calls, 0);
 }
 
-TEST_F(Picker, ListWindowAndPickingByArrowsAndByTyping) {
+TEST_F(ScreenPicker, ListWindowAndPickingByArrowsAndByTyping) {
     press({});
     pick();  // ends with the list waiting
     // row 3, column 55 -> frame at row 4, column 56, 16 wide, the pattern as title
@@ -173,7 +173,7 @@ TEST_F(Picker, ListWindowAndPickingByArrowsAndByTyping) {
     }
 }
 
-TEST_F(Picker, TypedDirectoriesAndNames) {
+TEST_F(ScreenPicker, TypedDirectoriesAndNames) {
     struct Case {
         std::string typed;     // typed after choosing <type it in>, then Enter
         std::vector<int> more;  // keys in the list that follows, if one does
@@ -201,7 +201,7 @@ TEST_F(Picker, TypedDirectoriesAndNames) {
     }
 }
 
-TEST_F(Picker, TypedNameShowsItsPromptAndTheNewList) {
+TEST_F(ScreenPicker, TypedNameShowsItsPromptAndTheNewList) {
     press({end, enter});
     pick();
     const std::string prompt = " Enter file name, or new directory for *.SD: ";
@@ -218,7 +218,7 @@ TEST_F(Picker, TypedNameShowsItsPromptAndTheNewList) {
     EXPECT_EQ(text(6, 58, 12), "<type it in>");
 }
 
-TEST_F(Picker, UnopenableNamesWarnAndAskAgain) {
+TEST_F(ScreenPicker, UnopenableNamesWarnAndAskAgain) {
     // A typed name that does not exist: the message, then the prompt again
     // holding the name with the extension added.
     press({end, enter});
@@ -251,7 +251,7 @@ TEST_F(Picker, UnopenableNamesWarnAndAskAgain) {
     EXPECT_EQ(h->read_file("A.SD"), "ay");
 }
 
-TEST_F(Picker, NamesTooLongForAPathAreRefused) {
+TEST_F(ScreenPicker, NamesTooLongForAPathAreRefused) {
     // 76 typed characters and ".TXT" would make 80: refused, not cut.
     press({end, enter});
     h->keys(std::string(76, 'q') + "\r");
@@ -276,7 +276,7 @@ TEST_F(Picker, NamesTooLongForAPathAreRefused) {
     EXPECT_EQ(xalloc_live_blocks(), 1u) << "only the message's screen image";
 }
 
-TEST_F(Picker, WindowWidthFollowsTheRoomAndTheCount) {
+TEST_F(ScreenPicker, WindowWidthFollowsTheRoomAndTheCount) {
     for (int i = 0; i < 30; ++i) h->write_file("w/F" + std::to_string(10 + i) + ".SD", "");
     pick("*.SD", "rb", 10, "w");  // 31 entries, more than 25 - 3, and room for 32 columns
     EXPECT_EQ(ch(4, 11), 0xDA);

@@ -4,7 +4,7 @@
 
 namespace {
 
-class PickList : public ScreenTest {
+class ScreenPickList : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
@@ -45,7 +45,7 @@ protected:
 
 using namespace key;
 
-TEST_F(PickList, InitPlacesTheWindow) {
+TEST_F(ScreenPickList, InitPlacesTheWindow) {
     entries(5);
     ptrs = {"a", "b", "c", "d", "e"};
     plist_init(list, "T", ptrs.data(), 5, 14, 16, 3, 55, 0);
@@ -67,7 +67,7 @@ TEST_F(PickList, InitPlacesTheWindow) {
     EXPECT_EQ(list.count, 1024);
 }
 
-TEST_F(PickList, MovementAndWrapping) {
+TEST_F(ScreenPickList, MovementAndWrapping) {
     struct Case {
         int n, width;
         std::vector<int> keys;
@@ -105,7 +105,7 @@ TEST_F(PickList, MovementAndWrapping) {
     }
 }
 
-TEST_F(PickList, PagingShowsTheLastPage) {
+TEST_F(ScreenPickList, PagingShowsTheLastPage) {
     entries(30);  // one per row, 19 rows from row 3
     EXPECT_EQ(pick({down, down, down, pgdn}), -2);
     EXPECT_EQ(list.height, 21);
@@ -125,7 +125,7 @@ TEST_F(PickList, PagingShowsTheLastPage) {
     EXPECT_EQ(shown_attr(18), 0x70);
 }
 
-TEST_F(PickList, ScrollsOneLineAtTheEdges) {
+TEST_F(ScreenPickList, ScrollsOneLineAtTheEdges) {
     entries(30);
     EXPECT_EQ(pick(std::vector<int>(19, down)), -2);
     EXPECT_EQ(plist_status().top, 1);
@@ -150,7 +150,7 @@ TEST_F(PickList, ScrollsOneLineAtTheEdges) {
     EXPECT_EQ(shown(18), "E18");
 }
 
-TEST_F(PickList, TypeAheadNarrowsTheSearch) {
+TEST_F(ScreenPickList, TypeAheadNarrowsTheSearch) {
     entries({"ALPHA", "BETA", "BRAVO", "BRICK", "CHARLIE", "DELTA", "<type it in>"});
     struct Case {
         std::vector<int> keys;
@@ -183,7 +183,7 @@ TEST_F(PickList, TypeAheadNarrowsTheSearch) {
     }
 }
 
-TEST_F(PickList, TypeAheadPagesToFarEntries) {
+TEST_F(ScreenPickList, TypeAheadPagesToFarEntries) {
     std::vector<std::string> t;
     for (int i = 0; i < 60; ++i) t.push_back(std::string(1, static_cast<char>('A' + i / 10)) + std::to_string(i));
     entries(t);  // A0..A9, B10..B19, ... F59
@@ -198,7 +198,7 @@ TEST_F(PickList, TypeAheadPagesToFarEntries) {
     EXPECT_EQ(plist_status().top, 10) << "an entry above the page: its row becomes the first";
 }
 
-TEST_F(PickList, ClosingPutsTheScreenBack) {
+TEST_F(ScreenPickList, ClosingPutsTheScreenBack) {
     paint();
     const auto before = snapshot();
     gotorc(12, 12);
@@ -212,7 +212,7 @@ TEST_F(PickList, ClosingPutsTheScreenBack) {
     EXPECT_EQ(xalloc_live_blocks(), 0u);
 }
 
-TEST_F(PickList, FittingListHasNoBar) {
+TEST_F(ScreenPickList, FittingListHasNoBar) {
     entries(5);
     EXPECT_EQ(pick({}), -2);
     // The entry cells fill the interior; no bar is drawn over their last column.
@@ -223,7 +223,7 @@ TEST_F(PickList, FittingListHasNoBar) {
     EXPECT_EQ(at(list.row + 1, list.col + 15), 0x0F);
 }
 
-TEST_F(PickList, ScrollBarCellsExactly) {
+TEST_F(ScreenPickList, ScrollBarCellsExactly) {
     entries(30);  // H = 38, page 19
     struct Row {
         int from, to, ch, attr;
@@ -249,7 +249,7 @@ TEST_F(PickList, ScrollBarCellsExactly) {
 // Every position of long lists: the bar shows one black marker half cell,
 // a grey thumb run starting at the page's share of the list, white track
 // elsewhere.
-TEST_F(PickList, ScrollBarHalfCellsForEveryPosition) {
+TEST_F(ScreenPickList, ScrollBarHalfCellsForEveryPosition) {
     struct Case {
         int n, width;
     } cases[] = {{30, 16}, {100, 16}, {41, 32}, {200, 32}};

@@ -3,9 +3,9 @@
 
 namespace {
 
-class Video : public ScreenTest {};
+class ScreenVideo : public ScreenTest {};
 
-TEST_F(Video, InitFollowsTheAdapter) {
+TEST_F(ScreenVideo, InitFollowsTheAdapter) {
     struct Case {
         pc::Adapter adapter;
         std::uint16_t seg, crtc, snow, big, small;
@@ -43,7 +43,7 @@ TEST_F(Video, InitFollowsTheAdapter) {
     }
 }
 
-TEST_F(Video, WrapsAtColumn80AndScrollsAtRow25) {
+TEST_F(ScreenVideo, WrapsAtColumn80AndScrollsAtRow25) {
     video_init();
     gotorc(3, 80);
     vputc('X');
@@ -68,7 +68,7 @@ TEST_F(Video, WrapsAtColumn80AndScrollsAtRow25) {
     EXPECT_EQ(get_pos(), (25 << 8) | 4);
 }
 
-TEST_F(Video, VputsHasNoCarriageReturnHandling) {
+TEST_F(ScreenVideo, VputsHasNoCarriageReturnHandling) {
     video_init();
     gotorc(5, 10);
     vputs("A\nB\r\t");
@@ -78,7 +78,7 @@ TEST_F(Video, VputsHasNoCarriageReturnHandling) {
     EXPECT_EQ(ch(6, 3), '\t');
 }
 
-TEST_F(Video, SyncCursorPastTheLastCellScrolls) {
+TEST_F(ScreenVideo, SyncCursorPastTheLastCellScrolls) {
     video_init();
     gotorc(1, 1);
     vputc('T');
@@ -93,7 +93,7 @@ TEST_F(Video, SyncCursorPastTheLastCellScrolls) {
     EXPECT_EQ(get_pos(), (25 << 8) | 1);
 }
 
-TEST_F(Video, VputcellNeitherCountsColumnsNorWraps) {
+TEST_F(ScreenVideo, VputcellNeitherCountsColumnsNorWraps) {
     video_init();
     gotorc(2, 80);
     vid_attr = 0x7000;
@@ -104,7 +104,7 @@ TEST_F(Video, VputcellNeitherCountsColumnsNorWraps) {
     EXPECT_EQ(vid_col, 80);
 }
 
-TEST_F(Video, NumbersAndFormattedOutput) {
+TEST_F(ScreenVideo, NumbersAndFormattedOutput) {
     struct Case {
         std::function<void()> write;
         std::string shown;
@@ -135,7 +135,7 @@ TEST_F(Video, NumbersAndFormattedOutput) {
     EXPECT_EQ(col, 6);
 }
 
-TEST_F(Video, ClearScreenKeepsTheHardwareCursor) {
+TEST_F(ScreenVideo, ClearScreenKeepsTheHardwareCursor) {
     video_init();
     pc::set_cursor(7, 7);
     vid_attr = 0x1F00;
@@ -149,7 +149,7 @@ TEST_F(Video, ClearScreenKeepsTheHardwareCursor) {
     EXPECT_EQ(c, 7);
 }
 
-TEST_F(Video, BlockMovesAndCursorWords) {
+TEST_F(ScreenVideo, BlockMovesAndCursorWords) {
     const std::uint16_t cells[3] = {0x0741, 0x1742, 0x2743};
     vram_put(cells, (4 * 160) + 10, 3);
     EXPECT_EQ(cell(5, 6), 0x0741);
@@ -171,7 +171,7 @@ TEST_F(Video, BlockMovesAndCursorWords) {
     EXPECT_TRUE(pc::cursor_visible());
 }
 
-TEST_F(Video, ToneProgramsTheTimerAndGatesTheSpeaker) {
+TEST_F(ScreenVideo, ToneProgramsTheTimerAndGatesTheSpeaker) {
     const int before = pc::beeps();
     beep();
     EXPECT_EQ(pc::beeps(), before + 1);

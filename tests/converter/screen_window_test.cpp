@@ -4,7 +4,7 @@
 
 namespace {
 
-class Window : public ScreenTest {
+class ScreenWindow : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
@@ -12,7 +12,7 @@ protected:
     }
 };
 
-TEST_F(Window, FrameInteriorAndShadowCells) {
+TEST_F(ScreenWindow, FrameInteriorAndShadowCells) {
     paint();
     const win w{nullptr, 3, 10, 5, 12};  // rows 3-7, columns 10-21
     draw_window(w);
@@ -39,7 +39,7 @@ TEST_F(Window, FrameInteriorAndShadowCells) {
     EXPECT_NE(cell(9, 12), 0x7020);
 }
 
-TEST_F(Window, ShadowLeftOutAtTheScreensEdges) {
+TEST_F(ScreenWindow, ShadowLeftOutAtTheScreensEdges) {
     paint();
     draw_window(win{nullptr, 1, 1, 5, 80});
     for (int c = 3; c <= 80; ++c) EXPECT_EQ(cell(6, c), 0x7020) << "78 shadow blanks, columns 3 to 80";
@@ -54,7 +54,7 @@ TEST_F(Window, ShadowLeftOutAtTheScreensEdges) {
     EXPECT_NE(cell(1, 7), 0x7020) << "nothing under row 25";
 }
 
-TEST_F(Window, TitleIsCentredWithTheOddDashOnTheRight) {
+TEST_F(ScreenWindow, TitleIsCentredWithTheOddDashOnTheRight) {
     struct Case {
         int width;
         const char* title;
@@ -77,7 +77,7 @@ TEST_F(Window, TitleIsCentredWithTheOddDashOnTheRight) {
     EXPECT_EQ(ch(1, 52), ':');
 }
 
-TEST_F(Window, ShadowAttributeFollowsTheInteriorsBackground) {
+TEST_F(ScreenWindow, ShadowAttributeFollowsTheInteriorsBackground) {
     att_normal = 0x1F00;  // white on blue
     draw_window(win{nullptr, 5, 5, 4, 10});
     EXPECT_EQ(cell(7, 15), 0x0020) << "black on black";
@@ -85,7 +85,7 @@ TEST_F(Window, ShadowAttributeFollowsTheInteriorsBackground) {
     EXPECT_EQ(vid_attr, 0x1F00);
 }
 
-TEST_F(Window, NestedPushAndPopRestoreEveryCell) {
+TEST_F(ScreenWindow, NestedPushAndPopRestoreEveryCell) {
     paint();
     const auto before = snapshot();
     const win a{"A", 2, 3, 10, 40}, b{nullptr, 18, 60, 8, 21};  // b reaches row 25 and column 80
@@ -104,7 +104,7 @@ TEST_F(Window, NestedPushAndPopRestoreEveryCell) {
     EXPECT_EQ(snapshot(), before);
 }
 
-TEST_F(Window, ClearWindowBlanksOnlyTheInterior) {
+TEST_F(ScreenWindow, ClearWindowBlanksOnlyTheInterior) {
     const win w{nullptr, 4, 4, 5, 8};
     draw_window(w);
     gotorc(5, 5);
@@ -115,7 +115,7 @@ TEST_F(Window, ClearWindowBlanksOnlyTheInterior) {
     EXPECT_EQ(cell(6, 12), 0x7020);
 }
 
-TEST_F(Window, EleventhImageEndsTheProgram) {
+TEST_F(ScreenWindow, EleventhImageEndsTheProgram) {
     const win w{nullptr, 1, 1, 3, 10};
     for (int i = 0; i < 10; ++i) push_image(w);
     gotorc(20, 1);
@@ -125,7 +125,7 @@ TEST_F(Window, EleventhImageEndsTheProgram) {
     EXPECT_EQ(image_depth(), 10);
 }
 
-TEST_F(Window, ScrollRectMovesLinesAndBlanksInVidAttr) {
+TEST_F(ScreenWindow, ScrollRectMovesLinesAndBlanksInVidAttr) {
     for (int r = 1; r <= 6; ++r) {
         gotorc(r, 1);
         vputc('0' + r);
@@ -147,7 +147,7 @@ TEST_F(Window, ScrollRectMovesLinesAndBlanksInVidAttr) {
     EXPECT_EQ(cell(4, 1), 0x4720);
 }
 
-TEST_F(Window, SnowAvoidanceDrawsTheSameCells) {
+TEST_F(ScreenWindow, SnowAvoidanceDrawsTheSameCells) {
     pc::Config cfg;
     cfg.adapter = pc::Adapter::cga;
     start(cfg);
