@@ -2,6 +2,7 @@
 #include "converter/screen/picker.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -139,6 +140,49 @@ int for_each_match(const char* pattern, const std::function<void(const char*)>& 
     return count;
 }
 
+char* sformat_list(char* dst, std::size_t size, const char* fmt, std::initializer_list<fmt_arg> args) {
+    if (!dst || size == 0) return dst;
+    std::string out;
+    auto next = args.begin();
+    auto take = [&]() -> const fmt_arg* { return next == args.end() ? nullptr : &*next++; };
+    for (const char* p = fmt; p && *p; ++p) {
+        if (*p != '%') {
+            out += *p;
+            continue;
+        }
+        if (!p[1]) break;
+        ++p;
+        const fmt_arg* a = nullptr;
+        switch (*p) {
+        case 's': case 'S':
+            a = take();
+            if (a && a->kind == fmt_arg::str && a->s) out += a->s;
+            break;
+        case 'c': case 'C':
+            a = take();
+            out += static_cast<char>(a && a->kind == fmt_arg::num ? a->n : ' ');
+            break;
+        case 'i': case 'I':
+            a = take();
+            out += std::to_string(a && a->kind == fmt_arg::num ? static_cast<std::int16_t>(a->n) : 0);
+            break;
+        case 'x': case 'X': {
+            a = take();
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "%04X",
+                          static_cast<unsigned>(static_cast<std::uint16_t>(a && a->kind == fmt_arg::num ? a->n : 0)));
+            out += hex;
+            break;
+        }
+        default: out += *p; break;
+        }
+    }
+    const std::size_t n = out.size() < size ? out.size() : size - 1;
+    std::memcpy(dst, out.data(), n);
+    dst[n] = '\0';
+    return dst;
+}
+
 pc::File open_stream(const char* name, const char* mode) { return pc::File(open_handle(name, mode)); }
 
 pc::File open_or_warn(const char* name, const char* mode, const char* text) {
@@ -201,7 +245,7 @@ pc::File pick_worker(char* result, const char* path, const char* /*title*/, cons
         scan_free(s);
 
         char prompt[160];
-        std::snprintf(prompt, sizeof prompt, "Enter file name, or new directory for %s:", name_of(here));
+        sformat(prompt, sizeof prompt, "Enter file name, or new directory for %s:", name_of(here));
         bool new_place = false;
         while (!new_place) {
             if (!ask_name(prompt, typed, 76)) return pc::File();

@@ -9,8 +9,11 @@
 // found on the host whatever their case.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <initializer_list>
 
+#include "converter/screen/video.h"
 #include "pc/dos.h"
 
 // Result of a directory scan.
@@ -52,6 +55,16 @@ pc::File pick_worker(char* result, const char* path, const char* title, const ch
 // with buf's text; 1 with the trimmed answer in buf (at most width - 1
 // characters; buf must hold width + 1 bytes), 0 after Esc or an empty answer.
 int ask_name(const char* prompt, char* buf, int width);
+
+// Small formatter into dst (size bytes; the result is always terminated and
+// cut to fit): after '%' the letter, in either case, S a string, C a
+// character, I signed decimal, X four upper-case hexadecimal digits; '%'
+// and any other character gives that character.  Returns dst.
+char* sformat_list(char* dst, std::size_t size, const char* fmt, std::initializer_list<fmt_arg> args);
+template <class... A>
+char* sformat(char* dst, std::size_t size, const char* fmt, const A&... args) {
+    return sformat_list(dst, size, fmt, {fmt_arg(args)...});
+}
 
 // Opens name with a stream mode and returns it; on failure shows the
 // message window with name, " : " and text (" Can't open file" when text

@@ -297,3 +297,25 @@ TEST_F(ScreenPicker, WindowWidthFollowsTheRoomAndTheCount) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScreenSformat, FormatsIntoABoundedBuffer) {
+    struct Case {
+        std::function<char*(char*, std::size_t)> format;
+        std::size_t size;
+        const char* want;
+    } cases[] = {
+        {[](char* d, std::size_t n) { return sformat(d, n, "for %s:", "*.SD"); }, 80, "for *.SD:"},
+        {[](char* d, std::size_t n) { return sformat(d, n, "%S|%c|%I|%i|%X|%x", "a", 'b', -12, 40000, 255, 0xBEEF); },
+         80, "a|b|-12|-25536|00FF|BEEF"},
+        {[](char* d, std::size_t n) { return sformat(d, n, "100%% %q%"); }, 80, "100% q"},
+        {[](char* d, std::size_t n) { return sformat(d, n, "%s", "abcdefgh"); }, 5, "abcd"},
+    };
+    for (const Case& c : cases) {
+        char buf[80];
+        EXPECT_STREQ(c.format(buf, c.size), c.want);
+    }
+}
+
+}  // namespace
