@@ -53,6 +53,7 @@ enum class Output { screen, text, html };
 // Refusals, written out at the end of an interactive run (the screen is
 // the designs' until then).
 std::vector<std::string> g_refusals;
+int g_refused = 0;
 bool g_on_screen = false;
 
 void write_fd(int fd, const std::string& s) {
@@ -66,6 +67,7 @@ void write_fd(int fd, const std::string& s) {
 
 void refuse(const std::string& file, const std::string& reason) {
     std::string line = "sdview: " + file + " cannot be shown: " + reason + "\n";
+    ++g_refused;
     if (g_on_screen)
         g_refusals.push_back(line);
     else
@@ -84,7 +86,7 @@ void refuse(const std::string& file, const std::string& reason) {
         pc::set_cursor(0, 0);
         for (const std::string& m : g_refusals) write_fd(2, m);
     }
-    pc::dos_exit(g_refusals.empty() ? 0 : 1);
+    pc::dos_exit(g_refused == 0 ? 0 : 1);
 }
 
 void input_exhausted() { finish(); }
