@@ -132,6 +132,8 @@ int convert_file() {
 
     if (dict_in_use(ws)) {
         // The design's drive and directory, the dictionary's name, .DIC.
+        // A path that would not fit 79 characters is not cut into another
+        // file's name: it counts as a dictionary that cannot be created.
         char dic_path[path_max] = {};
         const char* name = ws.dict->name.c_str();
         bool fits = path_fits(design_path, name, ".DIC");
@@ -183,6 +185,8 @@ int sdconv_main(int argc, char** argv) {
     int matches = 0;
     for (int i = 1; i < argc; ++i) {
         const char* pattern = argv[i];
+        // A pattern longer than a path buffer is named (its first 40
+        // characters) and skipped; the other arguments are still taken.
         if (std::strlen(pattern) > path_max - 1) {
             if (report_mode().unattended)
                 say("\n%.40s... : name too long.", pattern);

@@ -316,13 +316,13 @@ int Loader::load_v1(int n) {
             made.push_back(std::move(b));
             read_vars_v1(static_cast<std::int8_t>(k >> 8));
         } else if (kind >= 1 && kind <= 3) {
-            if (!cur) return refuse("a frame record comes before any box"), 1;
-            if (k > 3) return refuse("a frame style outside 1 to 3"), 1;
-            if (!read_rows_v1(*cur, cur->frame_layer, ws_.design_rows)) return 1;
+            if (!cur) refuse("a frame record comes before any box");
+            else if (k > 3) refuse("a frame style outside 1 to 3");
+            if (refused() || !read_rows_v1(*cur, cur->frame_layer, ws_.design_rows)) return 1;
             cur->frame_style = k;
         } else if (kind == 0) {
-            if (!cur) return refuse("a text record comes before any box"), 1;
-            if (!read_rows_v1(*cur, cur->text_layer, ws_.design_rows)) return 1;
+            if (!cur) refuse("a text record comes before any box");
+            if (refused() || !read_rows_v1(*cur, cur->text_layer, ws_.design_rows)) return 1;
             if (k == 0x4F00 || k == 0x9F00)
                 read_boxrec_v1(*cur);
             else
@@ -347,7 +347,7 @@ int Loader::load_v1(int n) {
         empty_workspace(ws_);
         return 0;
     }
-    read_vars_v1(k >> 8);
+    read_vars_v1(static_cast<std::int8_t>(k >> 8));  // P as in every "F" record
     if (refused()) return 1;
     k = rd_word(s_);
     if ((k & 0xFF) != 0) {

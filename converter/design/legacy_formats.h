@@ -15,7 +15,10 @@
 // fields or 128 indexes or relations in a table, a first-generation layer
 // record outside a box or with a frame style outside 1 to 3, a string
 // longer than its buffer (255 characters, 8 for a box record's name, 69
-// for a first-generation table name).  Every read is bounded by those
+// for a first-generation table name; cutting it would lose text), a file
+// whose full-screen box is missing (the end word where it should begin).
+// Such a file gets a console line naming it and the reason, and is left
+// exactly as it was.  Every read is bounded by those
 // limits and by the PC's memory, so no file can make the loader run away.
 #pragma once
 

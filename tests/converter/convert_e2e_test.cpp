@@ -81,9 +81,15 @@ TEST_F(E2E, BatchOfEveryKindOfFile) {
     EXPECT_EQ(get("BAD.SD"), bad);
     EXPECT_FALSE(has("BAD.OSD") || has("NEW.OSD"));
 
-    // Names as the shell expands them: each is a pattern of its own.
-    EXPECT_EQ(run("L1.SD l2.sd"), 2);
+    // Names as the shell expands them: each is a pattern of its own; a
+    // directory stands for its files; an overlong name is skipped.
+    fs::create_directory(dir / "SUB");
+    put("SUB/IN.SD", fixtures::sample_design(1, 9));
+    EXPECT_EQ(run("L1.SD l2.sd " + std::string(90, 'Z') + " SUB"), 3) << out;
     EXPECT_NE(out.find("no conversion necessary"), std::string::npos);
+    EXPECT_NE(out.find("\n" + std::string(40, 'Z') + "... : name too long."), std::string::npos) << out;
+    EXPECT_NE(out.find("\x0f SUB\\IN.SD\n  - type 1"), std::string::npos) << out;
+    EXPECT_TRUE(has("SUB/IN.OSD") && has("SUB/IN.DIC"));
 }
 
 TEST_F(E2E, WaitingMessagesDoNotStopAnUnattendedBatch) {
