@@ -96,7 +96,8 @@ TEST_F(ConvertTest, BatchOfPatternsInOrder) {
     using namespace fixtures;
     Box root;
     root.height = 25, root.width = 80;
-    std::string plain = legacy_file(2, {}, root, {});          // no tables: no .DIC
+    // A table is defined but no variable uses it: no .DIC.
+    std::string plain = legacy_file(2, {Dbf{"UNUSED.DBF"}}, root, {});
     std::string stealth = Bytes().w(0x777B).raw("rest").b;    // type 5: left alone
     Box tall;
     tall.height = 30;
