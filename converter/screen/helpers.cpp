@@ -19,9 +19,11 @@ struct alignas(16) Block {
     Block* next;
     std::size_t size;    // bytes asked for
     std::size_t charge;  // bytes taken from the machine's budget
+    std::uint64_t serial;
 };
 
-Block* live = nullptr;
+Block* live = nullptr;  // newest first
+std::uint64_t last_serial = 0;
 std::size_t live_blocks = 0;
 std::size_t live_bytes = 0;
 
@@ -51,6 +53,7 @@ void* xalloc(std::size_t size) {
     b->next = live;
     b->size = size;
     b->charge = charge;
+    b->serial = ++last_serial;
     if (live) live->prev = b;
     live = b;
     ++live_blocks;
@@ -81,9 +84,13 @@ void xfree(void* p) {
 std::size_t xalloc_live_blocks() { return live_blocks; }
 std::size_t xalloc_live_bytes() { return live_bytes; }
 
-void reset_alloc() {
-    while (live) xfree(live + 1);
+std::uint64_t xalloc_serial() { return last_serial; }
+
+void xfree_since(std::uint64_t serial) {
+    while (live && live->serial > serial) xfree(live + 1);
 }
+
+void reset_alloc() { xfree_since(0); }
 
 // ---- Path pieces -------------------------------------------------------------------
 namespace {

@@ -39,7 +39,13 @@ T* xcalloc_of(std::size_t n = 1) {
 // Live blocks and the bytes they hold (tests: nothing leaks).
 std::size_t xalloc_live_blocks();
 std::size_t xalloc_live_bytes();
-// Frees every live block and gives its budget back (tests, between runs).
+// Serial number of the newest block allocated so far; blocks are numbered
+// 1, 2, ... in the order they are allocated.
+std::uint64_t xalloc_serial();
+// Frees every live block newer than serial and gives its budget back:
+// a test frees what a run ended midway left behind, and nothing of others.
+void xfree_since(std::uint64_t serial);
+// Frees every live block (xfree_since(0)).
 void reset_alloc();
 
 // ---- Files ------------------------------------------------------------------------

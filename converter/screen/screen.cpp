@@ -8,5 +8,4 @@ void reset_screen() {
     reset_message();
     reset_input();
     reset_video();
-    reset_alloc();
 }

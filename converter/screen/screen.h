@@ -10,6 +10,7 @@
 #include "converter/screen/window.h"
 
 // Puts every part of the library back to its start state: video state,
-// image stack, message window, editor mode, pick list, picker, and frees
-// every block still allocated through xalloc (tests, between runs).
+// image stack (its images freed), message window, editor mode, pick list
+// (its slot table freed), picker.  Blocks that others allocated through
+// xalloc are theirs to free (see xfree_since).
 void reset_screen();

@@ -15,14 +15,28 @@ protected:
     void SetUp() override { start(pc::Config{}); }
     void TearDown() override {
         reset_screen();
+        xfree_since(mark);
         h.reset();
     }
+    // A fresh machine and library; what a run ended midway left allocated
+    // is freed (only the blocks of this test).
     void start(const pc::Config& cfg) {
         reset_screen();
+        if (h) xfree_since(mark);
         h.reset();
         h = std::make_unique<pc::testing::Harness>(cfg);
         reset_screen();
+        mark = xalloc_serial();
+        base_blocks = xalloc_live_blocks();
     }
+    // Like start with the same machine: the library's state only.
+    void restart() {
+        reset_screen();
+        xfree_since(mark);
+        video_init();
+    }
+    // Blocks allocated in this test and still live.
+    std::size_t leaked() const { return xalloc_live_blocks() - base_blocks; }
 
     // Cells, characters and attributes at 1-based (row, col).
     std::uint16_t cell(int row, int col) const { return h->cell(row - 1, col - 1); }
@@ -52,4 +66,6 @@ protected:
     int run(const std::function<void()>& fn) { return h->run(fn); }
 
     std::unique_ptr<pc::testing::Harness> h;
+    std::uint64_t mark = 0;
+    std::size_t base_blocks = 0;
 };

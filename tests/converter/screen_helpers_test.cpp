@@ -117,12 +117,12 @@ TEST_F(ScreenHelpers, AllocationIsChargedToTheMachinesMemory) {
     EXPECT_EQ(pc::dos_largest_block(), para0 - 2501);
     void* q = xalloc(1);
     EXPECT_EQ(pc::free_memory(), free0 - 40016 - 32);
-    EXPECT_EQ(xalloc_live_blocks(), 2u);
+    EXPECT_EQ(leaked(), 2u);
     xfree(p);
     xfree(q);
     xfree(nullptr);
     EXPECT_EQ(pc::free_memory(), free0);
-    EXPECT_EQ(xalloc_live_blocks(), 0u);
+    EXPECT_EQ(leaked(), 0u);
 }
 
 TEST_F(ScreenHelpers, OverbookedMemoryEndsTheProgramWithTheSize) {
@@ -135,7 +135,7 @@ TEST_F(ScreenHelpers, OverbookedMemoryEndsTheProgramWithTheSize) {
     EXPECT_EQ(h->row(3), "malloc: we're sorry, but memory has been overbooked. [60000]");
     EXPECT_EQ(h->row(4), "Please contact your Quorvane representative for a complimentary");
     EXPECT_EQ(h->row(5), "round-trip ticket to any other memory in the continental U.S.");
-    EXPECT_EQ(xalloc_live_blocks(), 1u) << "the failed request took nothing";
+    EXPECT_EQ(leaked(), 1u) << "the failed request took nothing";
     xfree(kept);
 }
 

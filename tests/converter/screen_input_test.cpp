@@ -151,8 +151,7 @@ TEST_F(ScreenInput, AskLineShowsAPromptWindowAndPutsEverythingBack) {
     EXPECT_EQ(r, 4);
     EXPECT_EQ(c, 5);
 
-    reset_screen();
-    video_init();
+    restart();
     paint();
     gotorc(20, 40);
     h->keys("new\r");
@@ -186,8 +185,7 @@ TEST_F(ScreenInput, AskLineAtFitsPromptAndFieldSideBySide) {
     EXPECT_EQ(ch(11, 37), ' ');
     EXPECT_EQ(ch(11, 38), 0xB3);
 
-    reset_screen();
-    video_init();
+    restart();
     paint();
     h->keys("\r");
     int ok = -1;

@@ -66,8 +66,7 @@ TEST_F(ScreenMessage, WrappingAndTildes) {
             EXPECT_EQ(row, c.lines[i]) << c.pieces[0] << " line " << i;
         }
         EXPECT_EQ(h->row_bytes(1 + lines).substr(1, 12), " (any key to") << c.pieces[0];
-        reset_screen();
-        video_init();
+        restart();
         clear_screen();
     }
 }
@@ -91,7 +90,7 @@ TEST_F(ScreenMessage, LeavesScreenCursorAndShapeAsBefore) {
     EXPECT_TRUE(pc::cursor_visible());
     EXPECT_EQ(pc::peekw(0x40, 0x60), 0x040A) << "the big shape is back";
     EXPECT_EQ(image_depth(), 0);
-    EXPECT_EQ(xalloc_live_blocks(), 0u);
+    EXPECT_EQ(leaked(), 0u);
 }
 
 TEST_F(ScreenMessage, ExtendedKeyDismissesAndIsReturned) {

@@ -83,7 +83,7 @@ TEST_F(ScreenPicker, DirScanListsOrdinaryFilesSortedInUpperCase) {
         EXPECT_EQ(scan_free(s), 1);
     }
     EXPECT_EQ(scan_free(nullptr), 0);
-    EXPECT_EQ(xalloc_live_blocks(), 0u);
+    EXPECT_EQ(leaked(), 0u);
 }
 
 TEST_F(ScreenPicker, DirScanGrowsItsNameStorage) {
@@ -96,7 +96,7 @@ TEST_F(ScreenPicker, DirScanGrowsItsNameStorage) {
     EXPECT_TRUE(std::is_sorted(s->names, s->names + 150,
                                [](const char* a, const char* b) { return std::strcmp(a, b) < 0; }));
     scan_free(s);
-    EXPECT_EQ(xalloc_live_blocks(), 0u);
+    EXPECT_EQ(leaked(), 0u);
 }
 
 TEST_F(ScreenPicker, ForEachMatchBuildsEachPath) {
@@ -128,7 +128,7 @@ TEST_F(ScreenPicker, ForEachMatchReportsNoMatch) {
     run([&] { for_each_match("*.XYZ", [&](const char*) { ++calls; }); });  // ends waiting for the key
     EXPECT_EQ(text(2, 1, 26), "\xB3 *.XYZ : no files match. ");
     EXPECT_EQ(calls, 0);
-    reset_screen();
+    restart();
     h->keys(" ");
     int n = -1;
     EXPECT_EQ(run([&] { n = for_each_match("empty", [&](const char*) { ++calls; }); }), -1);
@@ -159,8 +159,7 @@ TEST_F(ScreenPicker, ListWindowAndPickingByArrowsAndByTyping) {
         {{esc}, "", ""},
     };
     for (const Case& c : cases) {
-        reset_screen();
-        video_init();
+        restart();
         paint();
         const auto before = snapshot();
         std::memset(result, 0, sizeof result);
@@ -169,7 +168,7 @@ TEST_F(ScreenPicker, ListWindowAndPickingByArrowsAndByTyping) {
         EXPECT_STREQ(result, c.path.c_str());
         EXPECT_EQ(snapshot(), before);
         EXPECT_EQ(image_depth(), 0);
-        EXPECT_EQ(xalloc_live_blocks(), 0u) << "everything freed on every way out";
+        EXPECT_EQ(leaked(), 0u) << "everything freed on every way out";
     }
 }
 
@@ -188,8 +187,7 @@ TEST_F(ScreenPicker, TypedDirectoriesAndNames) {
         {"  a ", {}, "ay", "A.SD"},                // blanks at the ends go
     };
     for (const Case& c : cases) {
-        reset_screen();
-        video_init();
+        restart();
         std::memset(result, 0, sizeof result);
         press({end, enter});
         h->keys(c.typed + "\r");
@@ -197,7 +195,7 @@ TEST_F(ScreenPicker, TypedDirectoriesAndNames) {
         EXPECT_EQ(pick(), c.content) << c.typed;
         EXPECT_STREQ(result, c.path.c_str()) << c.typed;
         EXPECT_EQ(image_depth(), 0);
-        EXPECT_EQ(xalloc_live_blocks(), 0u);
+        EXPECT_EQ(leaked(), 0u);
     }
 }
 
@@ -208,8 +206,7 @@ TEST_F(ScreenPicker, TypedNameShowsItsPromptAndTheNewList) {
     EXPECT_EQ(text(2, 1, 80), "\xDA\xC4" + prompt + std::string(80 - 3 - prompt.size(), '\xC4') + "\xBF");
     EXPECT_EQ(at(3, 3), 0x70);
 
-    reset_screen();
-    video_init();
+    restart();
     press({end, enter});
     h->keys("sub\r");
     pick();
@@ -225,24 +222,21 @@ TEST_F(ScreenPicker, UnopenableNamesWarnAndAskAgain) {
     h->keys("nofile\r");
     pick();
     EXPECT_EQ(text(2, 1, 30), "\xB3 NOFILE.SD :  Can't open file");
-    reset_screen();
-    video_init();
+    restart();
     press({end, enter});
     h->keys("nofile\r ");  // the message's key
     pick();
     EXPECT_EQ(text(3, 3, 10), "NOFILE.SD ");
-    reset_screen();
-    video_init();
+    restart();
     press({end, enter});
     h->keys("nofile\r ");
     h->ext(pc::scan::right);  // keep the text
     h->keys("\x1b");
     EXPECT_EQ(pick(), "");
-    EXPECT_EQ(xalloc_live_blocks(), 0u);
+    EXPECT_EQ(leaked(), 0u);
 
     // A file chosen from the list that cannot be opened: the message, then no file.
-    reset_screen();
-    video_init();
+    restart();
     pc::inject_fault(pc::Op::create, 1);
     press({enter, ' '});
     EXPECT_EQ(pick("*.SD", "wb"), "");
@@ -267,13 +261,12 @@ TEST_F(ScreenPicker, NamesTooLongForAPathAreRefused) {
     }
     h->write_file(deep + "Z.SD", "z");
     dos.pop_back();  // 71 characters, a directory
-    reset_screen();
-    video_init();
+    restart();
     press({end, enter});
     h->keys(dos + "\r");
     pick();
     EXPECT_NE(h->screen().find("Path too long"), std::string::npos);
-    EXPECT_EQ(xalloc_live_blocks(), 1u) << "only the message's screen image";
+    EXPECT_EQ(leaked(), 1u) << "only the message's screen image";
 }
 
 TEST_F(ScreenPicker, WindowWidthFollowsTheRoomAndTheCount) {
@@ -283,13 +276,11 @@ TEST_F(ScreenPicker, WindowWidthFollowsTheRoomAndTheCount) {
     EXPECT_EQ(ch(4, 42), 0xBF);
     EXPECT_EQ(text(4, 11, 32), "\xDA" + std::string(11, '\xC4') + " w\\*.SD " + std::string(11, '\xC4') + "\xBF");
     EXPECT_EQ(text(5, 27, 3), "F11") << "two entries a row";
-    reset_screen();
-    video_init();
+    restart();
     pick("*.SD", "rb", 55, "w");  // the converter's place: always 16
     EXPECT_EQ(ch(4, 71), 0xBF);
     EXPECT_EQ(text(4, 56, 16), "\xDA\xC4\xC4\xC4 w\\*.SD \xC4\xC4\xC4\xBF");
-    reset_screen();
-    video_init();
+    restart();
     h->write_file("longdir1/Q.SD", "");
     pick("*.SD", "rb", 55, "longdir1");  // a title of 13 characters is left out
     EXPECT_EQ(text(4, 56, 16), "\xDA" + std::string(14, '\xC4') + "\xBF");

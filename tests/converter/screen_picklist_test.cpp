@@ -98,8 +98,7 @@ TEST_F(ScreenPickList, MovementAndWrapping) {
         {7, 32, {esc}, -1},
     };
     for (const Case& c : cases) {
-        reset_screen();
-        video_init();
+        restart();
         entries(c.n);
         EXPECT_EQ(pick(c.keys, c.width, 3, 40), c.picked) << c.n << " entries, " << c.keys.size() << " keys";
     }
@@ -116,8 +115,7 @@ TEST_F(ScreenPickList, PagingShowsTheLastPage) {
     EXPECT_EQ(shown_attr(3), 0x70) << "E14 highlighted";
     EXPECT_EQ(shown_attr(0), 0x0F);
 
-    reset_screen();
-    video_init();
+    restart();
     EXPECT_EQ(pick({end}), -2);
     EXPECT_EQ(plist_status().top, 11);
     EXPECT_EQ(list.current, 29);
@@ -136,8 +134,7 @@ TEST_F(ScreenPickList, ScrollsOneLineAtTheEdges) {
     EXPECT_EQ(shown_attr(18), 0x70);
     EXPECT_EQ(ch(list.row + 1, list.col), 0xB3) << "the frame does not move";
 
-    reset_screen();
-    video_init();
+    restart();
     std::vector<int> keys(20, down);
     keys.insert(keys.end(), 19, up);  // back up to entry 1, then one more row above
     keys.push_back(up);
@@ -173,8 +170,7 @@ TEST_F(ScreenPickList, TypeAheadNarrowsTheSearch) {
         {{f1, ctrl_pgdn}, 0, 0, ""},  // F1 and Ctrl-PgDn do nothing
     };
     for (const Case& c : cases) {
-        reset_screen();
-        video_init();
+        restart();
         const int beeps0 = h->beeps();
         EXPECT_EQ(pick(c.keys), -2);
         EXPECT_EQ(list.current, c.picked) << c.prefix;
@@ -191,8 +187,7 @@ TEST_F(ScreenPickList, TypeAheadPagesToFarEntries) {
     EXPECT_EQ(list.current, 40);
     EXPECT_EQ(plist_status().top, 40 - 19 + 1) << "the match's row becomes the last visible row";
     EXPECT_EQ(shown_attr(18), 0x70);
-    reset_screen();
-    video_init();
+    restart();
     EXPECT_EQ(pick({end, 'b'}), -2);
     EXPECT_EQ(list.current, 10);
     EXPECT_EQ(plist_status().top, 10) << "an entry above the page: its row becomes the first";
@@ -209,7 +204,7 @@ TEST_F(ScreenPickList, ClosingPutsTheScreenBack) {
     EXPECT_TRUE(pc::cursor_visible());
     EXPECT_EQ(get_pos(), (12 << 8) | 12);
     EXPECT_EQ(image_depth(), 0);
-    EXPECT_EQ(xalloc_live_blocks(), 0u);
+    EXPECT_EQ(leaked(), 0u);
 }
 
 TEST_F(ScreenPickList, FittingListHasNoBar) {
@@ -238,8 +233,7 @@ TEST_F(ScreenPickList, ScrollBarCellsExactly) {
     EXPECT_EQ(pick({}), -2);
     // thumb half cells 0..22, the marker on half cell 0
     check({{0, 0, 0xDF, 0x70}, {1, 10, 0x20, 0x70}, {11, 11, 0xDC, 0x7F}, {12, 18, 0xDB, 0x0F}}, "first");
-    reset_screen();
-    video_init();
+    restart();
     EXPECT_EQ(pick({end}), -2);
     // thumb 13..35 with the marker on 35
     check({{0, 5, 0xDB, 0x0F}, {6, 6, 0xDF, 0x7F}, {7, 16, 0x20, 0x70}, {17, 17, 0xDC, 0x70}, {18, 18, 0xDB, 0x0F}},
@@ -254,12 +248,10 @@ TEST_F(ScreenPickList, ScrollBarHalfCellsForEveryPosition) {
         int n, width;
     } cases[] = {{30, 16}, {100, 16}, {41, 32}, {200, 32}};
     for (const Case& c : cases) {
-        reset_screen();
-        video_init();
+        restart();
         entries(c.n);
         for (int steps = 0; steps < c.n; ++steps) {
-            reset_screen();
-            video_init();
+            restart();
             std::vector<int> keys(static_cast<std::size_t>(steps), right);
             ASSERT_EQ(pick(keys, c.width, 3, 40), -2);
             const plist_state s = plist_status();

@@ -99,7 +99,7 @@ TEST_F(ScreenWindow, NestedPushAndPopRestoreEveryCell) {
     pop_image(a);
     EXPECT_EQ(image_depth(), 0);
     EXPECT_EQ(snapshot(), before);
-    EXPECT_EQ(xalloc_live_blocks(), 0u);
+    EXPECT_EQ(leaked(), 0u);
     pop_image(a);  // an empty stack does nothing
     EXPECT_EQ(snapshot(), before);
 }
