@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "tests/converter/screen_fixture.h"
@@ -267,6 +268,21 @@ TEST_F(ScreenPicker, NamesTooLongForAPathAreRefused) {
     pick();
     EXPECT_NE(h->screen().find("Path too long"), std::string::npos);
     EXPECT_EQ(leaked(), 1u) << "only the message's screen image";
+}
+
+TEST_F(ScreenPicker, AtMost1024EntriesAreListed) {
+    for (int i = 0; i < 1030; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "big/F%04d.SD", i);
+        h->write_file(name, std::to_string(i));
+    }
+    const int beeps0 = h->beeps();
+    h->keys("<");  // "<type it in>" is not among the first 1024
+    press({end, enter});
+    EXPECT_EQ(pick("*.SD", "rb", 55, "big"), "1023");
+    EXPECT_STREQ(result, "big\\F1023.SD");
+    EXPECT_EQ(h->beeps() - beeps0, 1);
+    EXPECT_EQ(leaked(), 0u);
 }
 
 TEST_F(ScreenPicker, WindowWidthFollowsTheRoomAndTheCount) {
