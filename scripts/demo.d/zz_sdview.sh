@@ -1,8 +1,9 @@
 # sdview: the bundled sample designs (one per legacy layout) as text before
 # conversion, then the copies sdconv converted into the current layout in
 # its scratch folder (sdconv/), and a web page of both.  The converted
-# copies show the same screens, variables and tables as the originals:
-# only their header lines (the layout) differ.
+# copies show the same screens, variables and tables as the originals;
+# what differs is the layout in the header line and the local tables that
+# no variable uses, which the current layout does not keep.
 set -euo pipefail
 rm -rf sdview && mkdir sdview
 echo "--- before conversion (samples/sdconv):"
