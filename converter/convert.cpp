@@ -65,6 +65,7 @@ Workspace& workspace() {
 }
 
 void work_init() {
+    xfree(work_area);  // a second start in one process (tests)
     work_area = static_cast<char*>(xcalloc(work_size));
     work_used = 0;
     work_take(2048);  // the variable table: 512 variable pointers
@@ -86,7 +87,8 @@ void reset_converter() {
     dict_fp.close();
     std::memset(design_path, 0, sizeof design_path);
     if (ws_ptr) reset_workspace(*ws_ptr);
-    work_area = nullptr;  // the allocator's reset frees it
+    xfree(work_area);
+    work_area = nullptr;
     work_used = 0;
 }
 
