@@ -98,6 +98,13 @@ void clear_window(const win& w) {
         vram_put(row_cells, offset_of(row, w.col + 1), static_cast<unsigned>(n));
 }
 
+// The rectangle is counted in video memory, 160 bytes a row, from the
+// window's top-left cell: for a window that reaches column 80 the extra
+// column is the first cell of the next row, and for one whose frame reaches
+// row 25 the extra row lies in the video memory past the visible screen
+// (the segment holds 16384 cells), which nothing else uses.  Saving and
+// restoring thus always move the same cells, and restoring gives back
+// exactly what was there.
 void save_rect(const win& w, std::uint16_t* buf) {
     const int cols = w.width + 1;
     for (int i = 0; i <= w.height; ++i)
