@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# sdview's command line without a terminal: the text view on standard
+# output, wildcard patterns, refusals on standard error with the exit
+# status 1, a page that cannot be written, and wrong command lines (2).
+# Usage: command_line_test.sh BIN_DIR SOURCE_DIR
+set -u
+bin=$1
+src=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+cp "$src/samples/sdconv/TYPE4.SD" "$src/samples/sdconv/QV1.SD" "$work/"
+printf 'x' >"$work/ONE.SD"
+cd "$work"
+export PC_HEADLESS=1
+
+# run EXPECTED_STATUS STDOUT_TEXT STDERR_TEXT ARGS...: one call; the texts
+# must appear (an empty one is not looked for).
+run() {
+  local want=$1 out=$2 err=$3
+  shift 3
+  local status=0
+  "$bin/sdview" "$@" >stdout 2>stderr </dev/null || status=$?
+  [ "$status" = "$want" ] || fail "sdview $*: exit status $status, $want expected"
+  [ -z "$out" ] || grep -qF -- "$out" stdout || fail "sdview $*: standard output lacks '$out'"
+  [ -z "$err" ] || grep -qF -- "$err" stderr || fail "sdview $*: standard error lacks '$err'"
+}
+run 0 "== TYPE4.SD (layout 4): screen 25 x 80, 3 boxes" "" --text TYPE4.SD
+run 0 "   TOTAL(A)    N    10    2   CUST" "" --text TYPE4.SD
+run 0 "== QV1.SD (first-generation layout)" "" --text 'q*.sd'
+run 1 "== TYPE4.SD" "sdview: ONE.SD cannot be shown: the file is too short to be a design" --text ONE.SD TYPE4.SD
+run 1 "" "sdview: NOPE.SD cannot be shown: the file cannot be opened" --text NOPE.SD
+run 1 "" "sdview: Z*.SD cannot be shown: no files match" --text 'Z*.SD'
+run 1 "" "sdview: the page nodir/page.html cannot be written" --html nodir/page.html TYPE4.SD
+run 0 "" "" --html page.html TYPE4.SD
+grep -q '<section class="design" id="design-1">' page.html || fail "no page written"
+run 0 "usage: sdview [--text | --html FILE] DESIGN..." "" --help
+run 2 "" "usage: sdview" --text
+run 2 "" "usage: sdview" --bogus TYPE4.SD
+run 2 "" "usage: sdview" --html
+# Without --text or --html and without a terminal: the viewer reads its
+# keys from standard input; with none it leaves the whole design as the
+# final screen on standard output.
+run 0 "     │Customer 6" "" TYPE4.SD
+echo "command line: all checks passed"
