@@ -34,9 +34,10 @@ int scan_free(scan* s);
 
 // Calls action once per matching file, in sorted order, with the file's
 // path (the pattern's drive and directory and the name).  No match: the
-// message "<pattern> : no files match.".  A pattern whose paths would not
-// fit the 80-byte path buffer is refused with a message.  Returns the
-// number of matches (0 when refused).
+// message "<pattern> : no files match.".  A pattern longer than 79
+// characters is refused with a message (0 is returned), and a match whose
+// path would not fit the 80-byte path buffer is reported and skipped,
+// never cut into another name.  Returns the number of matches.
 int for_each_match(const char* pattern, const std::function<void(const char*)>& action);
 
 // The file picker: files matching pattern in dir (dir may be empty: the
