@@ -205,3 +205,42 @@ TEST_F(ViewerTest, BrowserStepsThroughTheBoxes) {
     h.keys("\x1b");
     EXPECT_EQ(h.run([&] { viewer::browse(ws, "X.SD"); }), -1);
 }
+
+TEST(ViewerScreen, StatusLineAndViewOfATallDesign) {
+    pc::Config cfg;
+    cfg.rows = 30;
+    pc::testing::Harness h(cfg);
+    Workspace ws;
+    // 25 rows on a screen of 30: the status line takes the last row.
+    box* a = append_box(ws, new_box(ws));
+    a->top = 1, a->left = 1, a->height = 1, a->width = 3;
+    a->text_layer.attr = 0x0700;
+    a->text_layer.fill = 'a';
+    h.ext(pc::scan::end);
+    h.run([&] { viewer::browse(ws, "SHORT.SD"); });
+    EXPECT_EQ(h.row(29), " SHORT.SD  box 1 of 1: 1 x 3 at row 1, column 1, no frame   F1 keys");
+    std::string shade;
+    for (int c = 0; c < 76; ++c) shade += "░";
+    EXPECT_EQ(h.row(1), "░aaa" + shade);
+
+    // 43 rows on a screen of 30: no status line, and a box below the
+    // screen's last row moves the view down to it.
+    reset_workspace(ws);
+    ws.design_rows = 43;
+    reset_root(ws);
+    ws.root.height = 43;
+    Row& top = ws.root.text_layer.new_row(0, 80);
+    top[0] = 0x0700 | 'T';
+    box* low = append_box(ws, new_box(ws));
+    low->top = 38, low->left = 0, low->height = 2, low->width = 4;
+    low->text_layer.attr = 0x0700;
+    low->text_layer.fill = 'z';
+    h.keys("+");
+    h.run([&] { viewer::browse(ws, "TALL.SD"); });
+    EXPECT_EQ(h.row(0).substr(0, 1), "T");  // the whole design from its top
+    h.ext(pc::scan::end);
+    h.run([&] { viewer::browse(ws, "TALL.SD"); });
+    // The view ends at the design's last row: rows 13..42 are shown.
+    EXPECT_EQ(h.row(38 - 13).substr(0, 4), "zzzz");
+    EXPECT_EQ(h.row(29).find("TALL.SD"), std::string::npos);
+}
