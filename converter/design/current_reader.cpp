@@ -69,7 +69,10 @@ int Reader::run(std::string* refusal) {
             for (std::size_t n = 1;; ++n) {
                 where_ = "box " + std::to_string(n);
                 std::uint16_t top = rd_word(s_);
-                if (!ok()) break;
+                if (s_.eof()) {
+                    refuse("it ends before its end word");
+                    break;
+                }
                 if (top == 0xFFFF) {
                     // Nothing follows the end word.
                     if (rd_byte(s_) >= 0)

@@ -260,7 +260,7 @@ TEST_F(ReaderTest, Refusals) {
         {"legacy version word", Bytes().w(0x777A).byte(0).b, "not a design of the current layout"},
         {"empty file", "", "ends inside the version word"},
         {"bytes after the end word", design([](Bytes& o) { root(o); }) + "x", "bytes follow its end word"},
-        {"no end word", design([](Bytes& o) { root(o); }, false), "ends inside box 1"},
+        {"no end word", design([](Bytes& o) { root(o); }, false), "ends before its end word"},
         {"root of 101 rows", design([](Bytes& o) { root(o, 101); }), "101 rows, more than 100"},
         {"root of 256 columns", design([](Bytes& o) { root(o, 25, 256); }), "256 columns"},
         {"framed root", design([](Bytes& o) {
@@ -322,7 +322,8 @@ TEST_F(ReaderTest, EveryCutFileIsRefused) {
     const std::string full = rich_design();
     for (std::size_t n = 0; n < full.size(); ++n) {
         ASSERT_EQ(read(full.substr(0, n)), 0) << "cut at " << n;
-        EXPECT_NE(why.find("ends inside"), std::string::npos) << "cut at " << n << ": " << why;
+        EXPECT_TRUE(why.find("ends inside") != std::string::npos || why.find("ends before its end word") != std::string::npos)
+            << "cut at " << n << ": " << why;
         EXPECT_TRUE(ws.boxes.empty() && ws.vars.empty() && !ws.dict);
     }
     // Nothing the reader took is left allocated after a refusal.
