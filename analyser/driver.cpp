@@ -276,7 +276,18 @@ void qvflow_main(const std::vector<std::string>& args) {
         fail("\nERROR.  You cannot have both pass 1 and pass 2 of the minimal function set");
     if (reindent) check_reindent_ext();
 
-    if (out_on && !reindent && !out_create(out_name)) fail("\nCannot create ", out_name);
+    if (out_on && !reindent) {
+        // The output file is created empty: it must not be one of the
+        // files to read.
+        std::string out_host = pc::host_path(out_name.c_str());
+        for (const auto& f : file_list)
+            if (!out_host.empty() && pc::host_path(f.c_str()) == out_host) {
+                tty("\nCannot create ");
+                tty(out_name);
+                fail(": it is one of the input files");
+            }
+        if (!out_create(out_name)) fail("\nCannot create ", out_name);
+    }
 
     if (pass1 || pass2) opt_X = opt_V = opt_A = opt_N = opt_C = false;
     if (pass1) {

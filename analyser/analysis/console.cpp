@@ -1,5 +1,6 @@
 #include "analyser/analysis/console.h"
 
+#include "analyser/analysis/listing.h"
 #include "pc/dos.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
@@ -157,6 +158,7 @@ int key_poll() {
 }
 
 void common_exit() {
+    out_finish();
     if (con.row >= con.rows - 1) {
         scroll_up();
         con.row = con.rows - 2 < 0 ? 0 : con.rows - 2;

@@ -68,6 +68,20 @@ void out_close() {
     }
 }
 
+void out_finish() {
+    if (lst.out_fd < 0) return;
+    int h = lst.out_fd;
+    lst.out_fd = -1;
+    bool ok = true;
+    if (!lst.out_buf.empty()) {
+        auto n = static_cast<unsigned>(lst.out_buf.size());
+        ok = pc::dos_write(h, lst.out_buf.data(), n) == static_cast<int>(n);
+        lst.out_buf.clear();
+    }
+    if (pc::dos_close(h) != 0) ok = false;
+    if (!ok) tty("\nDisc write error");
+}
+
 void out_char(char c) {
     if (c == '\n') show_msg(false);
     if (out_on && lst.out_fd >= 0) {

@@ -26,6 +26,10 @@ void reset_listing();
 // is buffered.  A failed write shows "\nDisc write error" and ends the run.
 bool out_create(const std::string& name);
 void out_close();
+// At the common exit: writes out and closes whatever output file is still
+// open, so that a run ended early (Esc at a pause, an error) keeps what it
+// listed.
+void out_finish();
 
 void out_char(char c);
 void out_str(std::string_view s);

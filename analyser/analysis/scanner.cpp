@@ -575,7 +575,6 @@ int next_token(std::string_view seps) {
     if (scan.tok_delim == 0) {
         if (!scan.rd.read_line(scan.line, line_cap)) {
             scan.tok.clear();
-            scan.eof = true;
             return 0;
         }
         ++scan.src_line;

@@ -61,7 +61,6 @@ struct ScanState {
     std::string tok;
     char tok_delim = 0;
     int src_line = 0;
-    bool eof = false;
 
     bool scan_rest = false;
     bool line_counts = false;

@@ -103,6 +103,7 @@ TEST_F(QvFixture, CommandLineErrorsEndTheRun) {
         {{"A", "/M2NOLIST"}, "Cannot open minimal function list file NOLIST"},
         {{"A", "/E.TEM"}, "Bad file extension .TEM: a reindented copy would replace the file"},
         {{"A", "/M1", "/M2A.TEM"}, "A.TEM is not a minimal function list"},
+        {{"A", "/Oa.tem"}, "Cannot create A.TEM: it is one of the input files"},
     };
     for (const auto& c : cases) {
         h.clear_output();
@@ -112,6 +113,7 @@ TEST_F(QvFixture, CommandLineErrorsEndTheRun) {
     }
     EXPECT_FALSE(h.exists("A.NEW"));
     EXPECT_FALSE(h.exists("X.LST"));
+    EXPECT_EQ(h.read_file("A.TEM"), "x\r\n");
 }
 
 TEST_F(QvFixture, PassTwoWithoutOutputFileEndsAfterReadingTheList) {

@@ -177,6 +177,19 @@ TEST_F(QvFixture, RegularPausesEvery16Lines) {
     EXPECT_FALSE(shown("  16 line16"));
 }
 
+TEST_F(QvFixture, EscAtAPauseKeepsWhatWasListedInTheFile) {
+    h.write_file("T.TLB", numbered(40));
+    h.keys("\x1b");
+    EXPECT_EQ(qv({"T.TLB", "-V", "-X", "/OOUT.LST"}), 0);
+    std::string expect;
+    for (int i = 1; i <= 15; ++i) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "\n%4d line%d", i, i);
+        expect += buf;
+    }
+    EXPECT_EQ(h.read_file("OUT.LST"), crlf(expect + "\n"));
+}
+
 TEST_F(QvFixture, ContinuousListingPausesAfterAMessageOrAnS) {
     h.write_file("T.TLB", numbered(40));
     EXPECT_EQ(qv({"T.TLB", "-V", "-X", "-S"}), 0);
