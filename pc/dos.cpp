@@ -18,6 +18,7 @@
 #include <ctime>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "pc/console.h"
@@ -102,13 +103,6 @@ int fail(int code) {
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upper(a[i]) != upper(b[i])) return false;
-    return true;
-}
-
 std::string to_upper(std::string_view s) {
     std::string out(s);
     for (char& c : out) c = upper(c);
@@ -142,22 +136,116 @@ bool exists(const std::string& host) {
     return ::lstat(host.c_str(), &st) == 0;
 }
 
+// The names of one host directory by their upper-case form, so that a name
+// that does not exist as given (a file about to be created, a rename's
+// target) is looked up without reading the whole directory every time.  An
+// index is used only while the directory's stamp (device, inode, change
+// times) is the one it was built at; the layer's own creates, renames and
+// deletes update it in place, so a program working through a large
+// directory does not rescan it after every file it writes.
+struct DirStamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    timespec mtime{}, ctime{};
+    bool operator==(const DirStamp& o) const {
+        return dev == o.dev && ino == o.ino && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
+               ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+struct DirIndex {
+    DirStamp stamp;
+    std::map<std::string, std::set<std::string>> names;  // upper case -> host names
+};
+
+constexpr std::size_t max_indexed_dirs = 64;
+
+std::map<std::string, DirIndex>& dir_indexes() {
+    static std::map<std::string, DirIndex> cache;
+    return cache;
+}
+
+bool stamp_of(const std::string& dir, DirStamp& out) {
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    out.dev = st.st_dev;
+    out.ino = st.st_ino;
+    out.mtime = st.st_mtim;
+    out.ctime = st.st_ctim;
+    return true;
+}
+
+const DirIndex* index_of(const std::string& dir) {
+    DirStamp now;
+    auto& cache = dir_indexes();
+    if (!stamp_of(dir, now)) {
+        cache.erase(dir);
+        return nullptr;
+    }
+    auto it = cache.find(dir);
+    if (it != cache.end() && it->second.stamp == now) return &it->second;
+    DIR* dp = ::opendir(dir.c_str());
+    if (!dp) return nullptr;
+    DirIndex idx;
+    idx.stamp = now;
+    while (dirent* e = ::readdir(dp)) {
+        std::string_view n(e->d_name);
+        if (n == "." || n == "..") continue;
+        idx.names[to_upper(n)].insert(std::string(n));
+    }
+    ::closedir(dp);
+    if (cache.size() >= max_indexed_dirs && it == cache.end()) cache.clear();
+    return &(cache[dir] = std::move(idx));
+}
+
 // The host name in `dir` that `name` means: the exact name if it exists,
 // else the first name in sorted order equal to it without regard to case.
 std::optional<std::string> find_name(const std::string& dir, const std::string& name) {
     std::string base = dir == "/" ? std::string() : dir;
     if (exists(base + "/" + name)) return name;
-    DIR* dp = ::opendir(dir.c_str());
-    if (!dp) return std::nullopt;
-    std::optional<std::string> best;
-    while (dirent* e = ::readdir(dp)) {
-        std::string_view n(e->d_name);
-        if (n == "." || n == "..") continue;
-        if (iequal(n, name) && (!best || n < *best)) best = std::string(n);
-    }
-    ::closedir(dp);
-    return best;
+    const DirIndex* idx = index_of(dir);
+    if (!idx) return std::nullopt;
+    auto it = idx->names.find(to_upper(name));
+    if (it == idx->names.end() || it->second.empty()) return std::nullopt;
+    return *it->second.begin();
 }
+
+// One change the layer makes to a directory: taken before the change, it
+// knows whether that directory's index was current; after the change the
+// index is updated and re-stamped, or dropped when it was not current.
+class DirChange {
+public:
+    explicit DirChange(const std::string& host_path) {
+        std::size_t slash = host_path.rfind('/');
+        dir_ = slash == 0 ? std::string("/") : host_path.substr(0, slash);
+        name_ = host_path.substr(slash + 1);
+        auto& cache = dir_indexes();
+        auto it = cache.find(dir_);
+        DirStamp now;
+        current_ = it != cache.end() && stamp_of(dir_, now) && it->second.stamp == now;
+    }
+    void done(bool added) {
+        auto& cache = dir_indexes();
+        auto it = cache.find(dir_);
+        if (it == cache.end()) return;
+        DirStamp now;
+        if (!current_ || !stamp_of(dir_, now)) {
+            cache.erase(it);
+            return;
+        }
+        auto& set = it->second.names[to_upper(name_)];
+        if (added)
+            set.insert(name_);
+        else
+            set.erase(name_);
+        it->second.stamp = now;
+    }
+
+private:
+    std::string dir_, name_;
+    bool current_ = false;
+};
 
 struct Resolved {
     bool ok = false;
@@ -265,8 +353,10 @@ int open_host(const char* path, int flags, bool create) {
     int h = free_handle();
     if (h < 0) return fail(4);
     if (is_dir(r.host)) return fail(5);
+    DirChange change(r.host);
     int fd = ::open(r.host.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) return fail(errno_to_dos(errno));
+    if (create && !r.last_exists) change.done(true);
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
@@ -458,7 +548,10 @@ int dos_rename(const char* from, const char* to) {
     Resolved b = resolve(to);
     if (!b.ok) return -1;
     if (b.last_exists || b.parts.empty()) return fail(5);
+    DirChange gone(a.host), added(b.host);
     if (::rename(a.host.c_str(), b.host.c_str()) != 0) return fail(errno_to_dos(errno));
+    gone.done(false);
+    added.done(true);
     return 0;
 }
 
@@ -468,7 +561,9 @@ int dos_delete(const char* path) {
     if (!r.ok) return -1;
     if (!r.last_exists || r.parts.empty()) return fail(2);
     if (is_dir(r.host)) return fail(5);
+    DirChange gone(r.host);
     if (::unlink(r.host.c_str()) != 0) return fail(errno_to_dos(errno));
+    gone.done(false);
     return 0;
 }
 
@@ -635,7 +730,9 @@ int dos_mkdir(const char* path) {
     Resolved r = resolve(path);
     if (!r.ok) return -1;
     if (r.last_exists || r.parts.empty()) return fail(5);
+    DirChange added(r.host);
     if (::mkdir(r.host.c_str(), 0777) != 0) return fail(errno_to_dos(errno));
+    added.done(true);
     return 0;
 }
 
@@ -645,7 +742,9 @@ int dos_rmdir(const char* path) {
     if (!r.ok) return -1;
     if (!r.last_exists || !is_dir(r.host)) return fail(3);
     if (r.parts.empty()) return fail(5);
+    DirChange gone(r.host);
     if (::rmdir(r.host.c_str()) != 0) return fail(errno_to_dos(errno));
+    gone.done(false);
     return 0;
 }
 
@@ -730,6 +829,7 @@ void reset_dos() {
     Dos& s = d();
     for (auto& h : s.handles) h.reset();
     s.searches.clear();
+    dir_indexes().clear();
     s.fault_at.fill(0);
     s.count.fill(0);
     s.error = 0;
