@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,9 @@ struct Console {
     bool last_was_cr = false;  // terminal console output: the byte before was CR
     std::string captured;
     std::chrono::steady_clock::time_point last_present{};
+    // Tests of the terminal's restoring: PC_TEST_CRASH=<text> makes the
+    // program crash (SIGSEGV) when the terminal first shows that text.
+    std::string crash_on;
 };
 
 Console& con() {
@@ -106,6 +110,8 @@ void boot(bool rows_from_terminal) {
                          static_cast<unsigned>(cfg.free_memory / 1024));
     }
     setup_drives(std::getenv("PC_DRIVES"));
+    const char* crash = std::getenv("PC_TEST_CRASH");
+    c.crash_on = crash ? crash : "";
 
     c.mode = Mode::headless;
     c.shut = false;
@@ -134,6 +140,9 @@ void present() {
     if (c.mode != Mode::terminal || c.shut) return;
     c.last_present = std::chrono::steady_clock::now();
     show_screen();
+    if (!c.crash_on.empty())
+        for (int r = 0; r < screen_rows(); ++r)
+            if (row_text(r).find(c.crash_on) != std::string::npos) std::raise(SIGSEGV);
 }
 
 void present_polled() {
