@@ -1,0 +1,16 @@
+# install ended in the middle of a dialogue (the answer field of a question,
+# and the offer to create a directory) by SIGINT, SIGTERM, SIGHUP and a
+# crash: the terminal is given back as it was.  Arguments: BIN_DIR SOURCE_DIR.
+PROG=$(cd "${1:?bin directory}" && pwd)/install
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/signals-install.XXXXXX")
+source "${2:?source directory}/tests/signals_lib.sh"
+[ -x "$PROG" ] || { echo "FAIL: $PROG is not built"; exit 1; }
+
+mkdir -p "$WORK/run/floppy" "$WORK/run/hd"
+printf '%s\r\n' '"Where shall QV go? ' '?QVDIR' '>C:\OUT.CFG' 'QV={QVDIR}' '<' \
+    >"$WORK/run/floppy/INSTALL.CFG"
+ENV_EXTRA="PC_DRIVES='A=$WORK/run/floppy;C=$WORK/run/hd'"
+run_all "answer field" "Where shall QV go? C:QV" a
+PRE_TEXT="Where shall QV go? C:QV" PRE_KEYS="C-Home C:NEWDIR Enter"
+run_all "offer to create a directory" "create it (Y/N)?" a
+echo ok
