@@ -104,7 +104,8 @@ int edit_field(std::string& text, int width) {
             word_left(f);
             break;
         case key::ctrl_c:
-            set_attr(saved);
+            // Shown in the field's reverse video; quit puts the start
+            // attribute back.
             show("\n^Break");
             quit();
         case key::ctrl_d:

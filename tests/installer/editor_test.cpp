@@ -169,6 +169,7 @@ TEST(EditField, CtrlCEndsWithBreak) {
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(h.row(4), "^Break");
+    EXPECT_EQ(h.at(4, 0), 0x70);  // still in the field's reverse video
 }
 
 }  // namespace
