@@ -5,7 +5,9 @@
 #include "pc/console.h"
 
 int main(int argc, char** argv) {
-    pc::boot();
+    // QVflow takes the screen's size from the BIOS: on a terminal the BIOS
+    // data area carries the terminal's size.
+    pc::boot(true);
     std::vector<std::string> args(argv + 1, argv + argc);
     qv::qvflow_main(args);
 }

@@ -402,6 +402,9 @@ void scan_call() {
     }
 }
 
+// Each line is scanned on its own: a statement continued on the next line
+// with a trailing ";" is not joined to it; its continuation is classified
+// and scanned like any line (its names are still found).
 void scan_line() {
     if (scan.line_counts && !scan.reachable) {
         add_msg("Unreachable code");

@@ -1,5 +1,7 @@
 #include "analyser/analysis/state.h"
 
+#include <unordered_set>
+
 #include "pc/dos.h"
 
 namespace qv {
@@ -24,17 +26,18 @@ std::vector<std::string> file_list;
 int file_count = 0;
 namespace {
 std::size_t read_pos = 0;
-}
+std::unordered_set<std::string> listed;  // upper-case forms of file_list
+}  // namespace
 
 void reset_file_list() {
     file_list.clear();
+    listed.clear();
     file_count = 0;
     read_pos = 0;
 }
 
 int add_file(const std::string& path) {
-    for (const auto& p : file_list)
-        if (same_text(p, path)) return 0;
+    if (!listed.insert(upper(path)).second) return 0;
     file_list.push_back(path);
     ++file_count;
     return 1;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # QVflow on a real terminal (a detached tmux pane of 80 x 25): the three
 # help screens one after the other, then a listing that pauses after 15
-# lines with its prompt and runs on without pauses after C.
+# lines with its prompt and runs on without pauses after C, and Ctrl-C at
+# the pause.
 # Arguments: BIN_DIR SOURCE_DIR.
 set -u
 BIN=$(cd "${1:?bin directory}" && pwd)
@@ -9,13 +10,18 @@ command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed"; exit 77; }
 [ -x "$BIN/QVflow" ] || { echo "FAIL: $BIN/QVflow is not built"; exit 1; }
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/qvflow-tmux.XXXXXX")
-SOCK="qvflow-tmux-$$-$RANDOM"
+SOCK=
+SOCKETS=()
 export TERM=xterm
 tmx() { tmux -L "$SOCK" -f /dev/null "$@"; }
-cleanup() { tmx kill-server >/dev/null 2>&1; rm -rf "$WORK"; }
+cleanup() {
+    local s
+    for s in "${SOCKETS[@]}"; do tmux -L "$s" kill-server >/dev/null 2>&1; done
+    rm -rf "$WORK"
+}
 trap cleanup EXIT
 
-pane() { tmx capture-pane -p -t t; }
+pane() { tmx capture-pane -p -t t 2>/dev/null; }
 fail() { echo "FAIL: $*"; echo "--- pane:"; pane; exit 1; }
 # wait_for TEXT: polls the pane for up to 10 seconds.
 wait_for() {
@@ -26,9 +32,11 @@ wait_for() {
     done
     fail "no \"$1\" on the screen"
 }
-# run ARGS...: QVflow in a new pane; the pane shows "EXITED n" afterwards.
+# run ARGS...: QVflow in a new pane of a tmux server of its own; the pane
+# shows "EXITED n" afterwards.
 run() {
-    tmx kill-server >/dev/null 2>&1
+    SOCK="qvflow-tmux-$$-${#SOCKETS[@]}-$RANDOM"
+    SOCKETS+=("$SOCK")
     tmx new-session -d -s t -x 80 -y 25 \
         "cd '$WORK' && '$BIN/QVflow' $*; echo EXITED \$?; sleep 60"
 }
@@ -55,5 +63,12 @@ tmx send-keys -t t c
 wait_for "  40 line40"
 wait_for "EXITED 0"
 pane | grep -qF "PAUSE" && fail "the prompt stayed on the screen"
+
+# Ctrl-C at the pause shows ^C and ends the run through the common exit.
+run T.TLB -V -X
+wait_for "PAUSE"
+tmx send-keys -t t C-c
+wait_for "^C"
+wait_for "EXITED 0"
 echo "PASS"
 exit 0
