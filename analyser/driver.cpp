@@ -193,6 +193,8 @@ void expand_wild(std::string pattern) {
         add_file(dir + fd.name);
 }
 
+// Words, names and paths are strings of any length (no 80-byte work
+// buffer): a long host path is taken whole.
 void scan_args(const std::vector<std::string>& words) {
     file_count = 0;
     for (std::size_t i = 0; i < words.size(); ++i) {
