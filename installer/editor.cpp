@@ -29,7 +29,7 @@ int len(const field& f) { return static_cast<int>(f.text.size()); }
 // drawn earlier (a starting value longer than the field) are blanked too, so
 // the screen never shows a character that is no longer in the text.
 void redraw_field(field& f) {
-    int end = std::max(f.width, f.shown);
+    int end = std::max({f.width, f.shown, len(f)});
     for (int i = f.cur; i < end; ++i)
         put_cell(f.row, f.col + i,
                  i < len(f) ? static_cast<std::uint8_t>(f.text[static_cast<std::size_t>(i)]) : ' ');

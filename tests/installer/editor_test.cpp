@@ -131,16 +131,28 @@ TEST(EditField, ReverseFieldAndBlankedEmptyAnswer) {
 }
 
 TEST(EditField, LongStartShownBeyondFieldAndNoStaleCharacters) {
-    Harness h;
-    h.keys(ext(pc::scan::del) + ext(pc::scan::del) + "\r");
-    std::string text = "Clipper 5.x";
-    h.run([&] {
-        install::init_console();
-        install::move_to(2, 0);
-        install::edit_field(text, 2);
-    });
-    EXPECT_EQ(text, "ipper 5.x");
-    EXPECT_EQ(h.row(2), "ipper 5.x");
+    struct long_case {
+        std::string keys, want_text, want_row;
+    };
+    const std::string del = ext(pc::scan::del);
+    const std::vector<long_case> cases = {
+        {"\r", "Clipper 5.x", "Clipper 5.x"},
+        {"6\r", "6lipper 5.x", "6lipper 5.x"},
+        {del + del + "\r", "ipper 5.x", "ipper 5.x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.want_text);
+        Harness h;
+        h.keys(c.keys);
+        std::string text = "Clipper 5.x";
+        h.run([&] {
+            install::init_console();
+            install::move_to(2, 0);
+            install::edit_field(text, 2);
+        });
+        EXPECT_EQ(text, c.want_text);
+        EXPECT_EQ(h.row(2), c.want_row);
+    }
 }
 
 TEST(EditField, StartAttributeComesBack) {
