@@ -138,6 +138,9 @@ void scroll_up() {
     pc::int10(r);
 }
 
+// The rows are blanked through the screen's last row, whatever its height:
+// on a screen taller than 25 rows the rows past the 25th would otherwise
+// keep old text below the cursor.
 void blank_below() {
     int first = con.row + 1;
     if (con.row >= con.rows - 1) {
