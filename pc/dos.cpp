@@ -77,6 +77,7 @@ struct Entry {
     std::uint8_t attrib = 0;
     std::uint16_t time = 0, date = 0;
     std::uint32_t size = 0;
+    bool listed = true;     // false: the name is taken, but not by an entry this search shows
 };
 
 struct Dos {
@@ -645,10 +646,11 @@ int dos_find_first(const char* pattern, std::uint8_t attr, FindData& fd) {
                 if (!dos_name_ok(n) || !wild_match(name_part, n)) continue;
                 struct stat st;
                 std::string host = join_host(r.host, {n});
-                if (::stat(host.c_str(), &st) != 0) continue;
                 Entry e;
-                if (S_ISDIR(st.st_mode)) {
-                    if (!want_dirs) continue;
+                if (::stat(host.c_str(), &st) != 0) {
+                    e.listed = false;  // a dangling link
+                } else if (S_ISDIR(st.st_mode)) {
+                    e.listed = want_dirs;
                     e.attrib = attr::directory;
                 } else if (S_ISREG(st.st_mode)) {
                     e.attrib = attr::archive;
@@ -656,7 +658,7 @@ int dos_find_first(const char* pattern, std::uint8_t attr, FindData& fd) {
                     e.size = static_cast<std::uint32_t>(
                         std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size), 0xFFFFFFFFu));
                 } else {
-                    continue;  // devices, sockets and pipes are no DOS files
+                    e.listed = false;  // devices, sockets and pipes are no DOS files
                 }
                 e.dos_name = to_upper(n);
                 e.host_name = n;
@@ -666,14 +668,18 @@ int dos_find_first(const char* pattern, std::uint8_t attr, FindData& fd) {
             ::closedir(dp);
         }
         // Two host names that differ only in case show one DOS name; the
-        // first in sorted order is the one the lookup finds.
+        // first in sorted order is the one the lookup finds, so it is the
+        // one reported, and when it is of a kind this search does not show
+        // (a directory, say) the other is not shown in its place: a program
+        // that opens or renames a name it was given must reach that entry.
         std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) {
             return a.dos_name != b.dos_name ? a.dos_name < b.dos_name : a.host_name < b.host_name;
         });
         found.erase(std::unique(found.begin(), found.end(),
                                 [](const Entry& a, const Entry& b) { return a.dos_name == b.dos_name; }),
                     found.end());
-        for (auto& e : found) entries.push_back(std::move(e));
+        for (auto& e : found)
+            if (e.listed) entries.push_back(std::move(e));
     }
     if (entries.empty()) {
         s.error = 18;

@@ -109,6 +109,13 @@ TEST(DosNames, LookupIgnoresCaseExactMatchWinsNewNamesAsGiven) {
     EXPECT_EQ(pc::dos_error(), 2);
     EXPECT_EQ(read("nodir\\x.txt"), "-");
     EXPECT_EQ(pc::dos_error(), 3);
+    // A search reports only what its name reaches: here the directory
+    // "Notes" (first in sorted order), not the file "notes" in its place.
+    h.write_file("notes", "file");
+    ASSERT_EQ(::mkdir(h.path("Notes").c_str(), 0777), 0);
+    EXPECT_EQ(find_all("NOTES"), Names{});
+    EXPECT_EQ(find_all("NOTES", pc::attr::directory), Names{"NOTES"});
+    EXPECT_TRUE(pc::dos_is_dir("NOTES"));
 
     pc::File f(pc::dos_create("dir\\New.Cfg"));
     ASSERT_TRUE(f.ok());
