@@ -60,7 +60,15 @@ int read_stdin(bool wait) {
         ssize_t n = ::read(0, &c, 1);
         if (n == 1) return c;
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN) return -1;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // Standard input left non-blocking by whoever started us: a
+            // waiting read waits for the byte rather than taking "not yet"
+            // for the end of the input.
+            if (!wait) return -1;
+            pollfd p{0, POLLIN, 0};
+            ::poll(&p, 1, -1);
+            continue;
+        }
         k.stdin_eof = true;
         return -1;
     }

@@ -1,8 +1,10 @@
 // Console output as the host sees it, code page 437 text, and the keyboard.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -144,6 +146,8 @@ TEST(ConsoleHeadless, StandardInputAndOutput) {
         ::dup2(out[1], 1);
         ::close(in[1]);
         ::close(out[0]);
+        // Left non-blocking by the caller: a waiting read still waits.
+        ::fcntl(0, F_SETFL, ::fcntl(0, F_GETFL) | O_NONBLOCK);
         ::setenv("PC_HEADLESS", "1", 1);
         ::setenv("PC_ADAPTER", "mono", 1);
         pc::leave_harness();
@@ -168,7 +172,11 @@ TEST(ConsoleHeadless, StandardInputAndOutput) {
     }
     ::close(in[0]);
     ::close(out[1]);
-    ASSERT_EQ(::write(in[1], "x\0H-", 4), 4);
+    ::usleep(50'000);  // the child is waiting for its first key by now
+    auto old_pipe = std::signal(SIGPIPE, SIG_IGN);  // a child gone early fails the test, not the run
+    ssize_t written = ::write(in[1], "x\0H-", 4);
+    std::signal(SIGPIPE, old_pipe);
+    ASSERT_EQ(written, 4);
     ::close(in[1]);
     std::string text;
     char buf[256];
