@@ -91,7 +91,10 @@ int Loader::run(std::string* refusal) {
     };
     int rc;
     if (t < 0) {
-        rc = load_v1(first);
+        // The record count is the first word taken as a signed number: a
+        // word of 8000h or more counts as negative, so no records precede
+        // the root.
+        rc = load_v1(static_cast<std::int16_t>(first));
     } else {
         ftype_ = ws_.ftype = t;
         say("%s", lines[t]);

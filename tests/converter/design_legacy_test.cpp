@@ -223,6 +223,24 @@ TEST_F(LegacyTest, TrailerAndMissingTables) {
     EXPECT_FALSE(dict_in_use(ws));
 }
 
+TEST_F(LegacyTest, FirstGenerationCountIsSigned) {
+    // The record count N is a signed word: 2 or less, 8000h to FFFFh
+    // included, means the root comes right after it.
+    using namespace fixtures;
+    V1Layer root{0, 0, 1, 2, 0x0700, ' ', {std::string("AB")}};
+    for (unsigned n : {0x0000u, 0x0002u, 0x8000u, 0xFFFEu, 0xFFFFu}) {
+        SCOPED_TRACE(n);
+        std::string file = v1_file({}, {}, root);
+        file[0] = char(n & 0xFF), file[1] = char(n >> 8);
+        h.clear_output();
+        ASSERT_EQ(load(file), 1);
+        EXPECT_EQ(h.output(), "\n  - type [QV 1]");
+        EXPECT_TRUE(ws.boxes.empty());
+        EXPECT_EQ(ws.root.text_layer.rows[0][1], 0x0742);
+        empty_workspace(ws);
+    }
+}
+
 TEST_F(LegacyTest, TrashedFirstGenerationFile) {
     // N = 2: no records, then a root word that is not "F".
     for (const std::string& file : {Bytes().w(2).w(0x0001).b, Bytes().w(2).w(0x0046).w(0x0001).b}) {
