@@ -93,6 +93,7 @@ int dos_direct_input() {
     case Mode::terminal:
         present_polled();
         v = term::read_key(false);
+        source_gone = v < 0 && term::input_gone();  // hung up under nohup
         break;
     }
     if (v >= 0) {

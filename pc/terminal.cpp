@@ -98,6 +98,7 @@ struct Term {
     std::size_t enter_len = 0;
 
     std::string input;    // bytes read from the terminal, not yet decoded
+    bool input_gone = false;  // the terminal has hung up: no key can come
     int queued = -1;      // scan code of an extended key, for the next call
 
     struct sigaction old_actions[n_signals];
@@ -537,6 +538,7 @@ bool start() {
     t.redraw_all = true;
     t.cursor_mode = -1;
     t.input.clear();
+    t.input_gone = false;
     t.queued = -1;
     g_suspended = 0;
     werase(stdscr);
@@ -549,6 +551,8 @@ bool start() {
     install_handlers(t);
     return true;
 }
+
+bool input_gone() { return T().input_gone && T().input.empty() && T().queued < 0; }
 
 int rows() { return T().screen ? LINES : 25; }
 int cols() { return T().screen ? COLS : 80; }
@@ -584,6 +588,7 @@ int read_key(bool wait) {
                 // The start of a sequence: the rest follows at once or not at all.
                 bool gone = false;
                 if (fill(t, escape_wait_ms, gone)) continue;
+                if (gone) t.input_gone = true;
                 d = keys::decode(t.input, true);
             }
             t.input.erase(0, static_cast<std::size_t>(d.used));
@@ -593,6 +598,7 @@ int read_key(bool wait) {
         }
         bool gone = false;
         if (!fill(t, wait ? -1 : 0, gone)) {
+            if (gone) t.input_gone = true;
             if (gone || g_restored) return -1;
             if (!wait) return -1;
         }

@@ -24,6 +24,9 @@ void show(const std::uint16_t* cells, int rows, int cols, bool mono,
 // then its scan code on the following call.  wait=false returns -1 at
 // once when nothing is ready; wait=true blocks.
 int read_key(bool wait);
+// True once the terminal has hung up and every key read from it has been
+// delivered: no key can come any more.
+bool input_gone();
 void bell();
 // Steps aside for a child process (the shell's normal terminal modes)
 // and takes the terminal back, redrawing everything.

@@ -42,4 +42,21 @@ for how in --crash --terminate; do
     [ -n "$status" ] && [ "$status" != 0 ] || fail "$how ended with status '$status'"
     check_after "$status" KEYECHO
 done
+
+# A hang-up under nohup: a program that polls for keys ends once the
+# terminal has gone, rather than spinning for good.
+start_pane screen --poll-nohup
+wait_for KEYECHO
+pid=$(program_pid)
+tmx send-keys -t t x
+wait_for "00: 78"
+tmx kill-server
+for ((i = 0; i < 200; i++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+done
+if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid"
+    fail "still polling 10 s after the hang-up"
+fi
 echo "ok"

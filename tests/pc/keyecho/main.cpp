@@ -4,6 +4,8 @@
 // row per key, until Esc.  With --crash the first key crashes it instead
 // (SIGSEGV), with --terminate it ends in std::terminate;
 // "!" runs the command in $KEYECHO_CHILD through the command interpreter.
+// With --poll-nohup it ignores SIGHUP, as under nohup, and reads its keys
+// by polling (DOS 06h) instead of waiting.
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -29,8 +31,19 @@ void put(int row, int col, std::string_view text, std::uint8_t attribute) {
 
 }  // namespace
 
+// The next key byte: by waiting, or with --poll-nohup by polling.
+static int next_key(bool poll) {
+    if (!poll) return pc::dos_wait_input();
+    int k;
+    while ((k = pc::dos_direct_input()) < 0) {
+    }
+    return k;
+}
+
 int main(int argc, char** argv) {
     std::string_view option = argc > 1 ? argv[1] : "";
+    const bool poll = option == "--poll-nohup";
+    if (poll) std::signal(SIGHUP, SIG_IGN);
     pc::boot();
     put(0, 0, "\xC9\xCD\xCD KEYECHO \xCD\xCD\xBB", 0x1F);
     put(1, 0, "\xBA \x0F \xB3\xB1\xDB \x10\x11\x1E\x1F \xBA", 0x0E);
@@ -39,11 +52,11 @@ int main(int argc, char** argv) {
     put(2, 0, "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC Esc ends", 0x07);
     pc::set_cursor(3, 0);
     for (int n = 0;; ++n) {
-        int k = pc::dos_wait_input();
+        int k = next_key(poll);
         if (option == "--crash") std::raise(SIGSEGV);
         if (option == "--terminate") std::terminate();
         char text[32];
-        if (k == 0) std::snprintf(text, sizeof text, "%02d: 0 %02X  ", n % 100, pc::dos_wait_input());
+        if (k == 0) std::snprintf(text, sizeof text, "%02d: 0 %02X  ", n % 100, next_key(poll));
         else if (k == '!') {
             const char* child = std::getenv("KEYECHO_CHILD");
             int rc = pc::dos_exec_comspec(child ? child : "");
