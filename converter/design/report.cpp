@@ -49,10 +49,21 @@ void alert(std::initializer_list<std::string> pieces) {
         if (mode_.console) pc::dos_write(1, text.data(), unsigned(text.size()));
         return;
     }
-    // The pieces flow as one text with nothing between them.
-    std::string text;
-    for (const std::string& p : pieces) text += p;
-    msg_box(text);
+    // The window lays the pieces out one after the other, each on its own:
+    // a word at the end of one piece and the start of the next wrap apart.
+    const std::string* p = pieces.begin();
+    switch (pieces.size()) {
+    case 1: msg_box(p[0]); break;
+    case 2: msg_box(p[0], p[1]); break;
+    case 3: msg_box(p[0], p[1], p[2]); break;
+    case 4: msg_box(p[0], p[1], p[2], p[3]); break;
+    case 5: msg_box(p[0], p[1], p[2], p[3], p[4]); break;
+    default: {
+        std::string text;
+        for (const std::string& x : pieces) text += x;
+        msg_box(text);
+    }
+    }
 }
 
 void pause_for_key() {

@@ -31,7 +31,8 @@ const ReportMode& report_mode();
 
 // printf-style progress line to the console (DOS handle 1).
 void say(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-// A message in the message window made of the pieces, joined as they are.
+// A message in the message window made of the pieces, laid out one after
+// the other as the window lays out the pieces of one message.
 void alert(std::initializer_list<std::string> pieces);
 // Waits for one key press (nothing in unattended mode).
 void pause_for_key();
