@@ -25,6 +25,7 @@ struct Keyboard {
     ExhaustedHandler handler = nullptr;
     bool stdin_eof = false;
     long empty_polls = 0;
+    bool in_handler = false;  // the exhausted-input handler is running
 };
 
 Keyboard& kb() {
@@ -41,8 +42,16 @@ int pop_queue() {
 }
 
 [[noreturn]] void exhausted() {
-    ExhaustedHandler h = kb().handler;
-    if (h) h();
+    Keyboard& k = kb();
+    // A handler that itself waits for a key (a last "press a key") comes
+    // back here: the program ends at once instead of recursing for good.
+    if (k.handler && !k.in_handler) {
+        struct Running {
+            Running() { kb().in_handler = true; }
+            ~Running() { kb().in_handler = false; }
+        } running;
+        k.handler();
+    }
     dos_exit(0);
 }
 
@@ -137,6 +146,7 @@ void reset_keyboard() {
     k.queue.clear();
     k.handler = nullptr;
     k.empty_polls = 0;
+    k.in_handler = false;
 }
 
 }  // namespace pc

@@ -41,7 +41,8 @@ int dos_wait_input();
 
 // The program's own exit path for exhausted input (for example its common
 // exit).  It must not return; if it does, or none is set, the layer ends
-// the program with `dos_exit(0)`.
+// the program with `dos_exit(0)`, as it does when the handler itself waits
+// for a key that cannot come.
 using ExhaustedHandler = void (*)();
 void on_input_exhausted(ExhaustedHandler h);
 

@@ -104,6 +104,11 @@ void common_exit() {
     pc::dos_exit(9);
 }
 void returning_handler() { ++handler_calls; }
+void waiting_handler() {
+    ++handler_calls;
+    pc::dos_wait_input();  // "press a key" at the exit: no key can come
+    pc::dos_exit(9);
+}
 
 TEST(Keyboard, ExhaustedInputEndsTheProgramThroughItsHandler) {
     Harness h;
@@ -119,6 +124,10 @@ TEST(Keyboard, ExhaustedInputEndsTheProgramThroughItsHandler) {
     pc::on_input_exhausted(returning_handler);  // must not return: the layer ends it
     EXPECT_EQ(h.run([] { pc::dos_wait_input(); }), 0);
     EXPECT_EQ(handler_calls, 2);
+    pc::on_input_exhausted(waiting_handler);  // ends, once, without recursing
+    EXPECT_EQ(h.run([] { pc::dos_wait_input(); }), 0);
+    EXPECT_EQ(h.run([] { pc::dos_wait_input(); }), 0);
+    EXPECT_EQ(handler_calls, 4);
 
     pc::reset_keyboard();
     EXPECT_EQ(h.run([] { pc::dos_wait_input(); }), 0);
