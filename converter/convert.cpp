@@ -1,5 +1,7 @@
 #include "converter/convert.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -37,6 +39,14 @@ std::string with_ext(const char* path, const char* ext) {
     if (dot != std::string::npos && dot >= comp && s.substr(comp) != "." && s.substr(comp) != "..")
         s.resize(dot);
     return s + ext;
+}
+
+// Names compared as DOS compares them: without regard to case.
+bool same_name(const std::string& a, const char* b) {
+    return a.size() == std::strlen(b) &&
+           std::equal(a.begin(), a.end(), b, [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
 }
 
 // After a failed write: the new files go, the backup takes the design's
@@ -112,9 +122,20 @@ int convert_file() {
     // The backup must exist before the design's own name is written over;
     // when it cannot be made the file is not touched.
     say("\n  - backing up old version w/tag .OSD");
+    // A design that already bears the tag .OSD would be deleted as the old
+    // backup before the rename, and one tagged .DIC written over by its own
+    // dictionary: such a file is left as it is.
+    const std::string backup = with_ext(design_path, ".OSD");
+    const char* clash = same_name(backup, design_path) ? ".OSD"
+                        : dict_in_use(ws) && same_name(with_ext(design_path, ".DIC"), design_path) ? ".DIC"
+                                                                                                    : nullptr;
+    if (clash) {
+        say("\n  - !can't convert %s in place: it has the tag %s -- the file is left as it was", design_path, clash);
+        empty_workspace(ws);
+        return 1;
+    }
     if (rename_ext(design_path, ".OSD") != 0) {
-        say("\n  - !can't rename %s to %s -- the file is left as it was", design_path,
-            with_ext(design_path, ".OSD").c_str());
+        say("\n  - !can't rename %s to %s -- the file is left as it was", design_path, backup.c_str());
         empty_workspace(ws);
         return 1;
     }

@@ -141,6 +141,37 @@ TEST_F(ConvertTest, BackupThatCannotBeMadeLeavesTheFile) {
     EXPECT_EQ(h->read_file("A.SD"), sample4);
     EXPECT_FALSE(h->exists("A.OSD") || h->exists("A.DIC"));
     EXPECT_EQ(h->read_file("B.OSD"), sample4);  // the next file is converted
+
+    // A design whose backup or dictionary would have its own name.
+    using namespace fixtures;
+    const std::string no_dict = legacy_file(4, {}, Box{0, 0, 25, 80}, {});
+    struct Case {
+        const char* name;
+        const std::string& bytes;
+        const char* line;  // the refusal, or none: converted
+    } cases[] = {
+        {"K.OSD", sample4, "\n  - !can't convert K.OSD in place: it has the tag .OSD -- the file is left as it was"},
+        {"k.osd", sample4, "\n  - !can't convert K.OSD in place: it has the tag .OSD -- the file is left as it was"},
+        {"L.DIC", sample4, "\n  - !can't convert L.DIC in place: it has the tag .DIC -- the file is left as it was"},
+        {"M.DIC", no_dict, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        h->write_file(c.name, c.bytes);
+        h->clear_output();
+        EXPECT_EQ(sdconv({c.name}), 1);
+        const std::string base = std::string(c.name).substr(0, 1);
+        if (c.line) {
+            EXPECT_NE(h->output().find(c.line), std::string::npos) << h->output();
+            EXPECT_EQ(h->read_file(c.name), c.bytes);
+            const std::string ext = std::string(c.name).substr(1);
+            EXPECT_FALSE(h->exists(base + (ext == ".DIC" ? ".OSD" : ".DIC")));  // nothing made
+        } else {
+            EXPECT_EQ(h->read_file(base + ".OSD"), c.bytes);
+            EXPECT_EQ(h->read_file(c.name).substr(0, 3), std::string("\x7C\x77\0", 3));
+        }
+    }
 }
 
 TEST_F(ConvertTest, EveryFailingWriteLeavesTheOriginal) {
