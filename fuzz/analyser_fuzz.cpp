@@ -7,6 +7,9 @@
 // passes (none; pass 1 and then pass 2 with its list; pass 1 leaving
 // out the templates' functions and then pass 2; pass 1 alone) and the
 // output file.  Keys for the screen's pauses are blanks, then they run out.
+// A last part after "\n#ARGS#\n" is a command line of its own (words
+// split at blanks), used instead of the one the option bytes make, so
+// that option words, patterns and FROM lists are fuzzed too.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +29,8 @@ void add_flag(std::string& word, bool on, char letter) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::fresh_input();
     pc::testing::Harness& h = fuzz::harness();
-    std::string_view in(reinterpret_cast<const char*>(data), size), files, opts;
+    std::string_view whole(reinterpret_cast<const char*>(data), size), in, words, files, opts;
+    const bool own_args = fuzz::split_at(whole, "\n#ARGS#\n", in, words);
     std::uint8_t o1 = 0x1F, o2 = 0x23;
     if (fuzz::split_at(in, "\n#OPTS#\n", files, opts)) {
         if (opts.size() > 0) o1 = static_cast<std::uint8_t>(opts[0]);
@@ -62,6 +66,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (passes == 3) args.push_back("/M0");
     if (passes || (!reindent && (o2 & 0x20))) args.push_back(passes ? "/OPASS1.LST" : "/OOUT.LST");
     for (const auto& f : inputs) args.push_back(f);
+    if (own_args) {
+        args.clear();
+        std::string word;
+        for (char c : words) {
+            if (c == ' ') {
+                if (!word.empty()) args.push_back(word);
+                word.clear();
+            } else {
+                word += c;
+            }
+        }
+        if (!word.empty()) args.push_back(word);
+    }
 
     auto run = [&](const std::vector<std::string>& words) {
         qv::reset_qvflow();
@@ -70,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         h.run([&] { qv::qvflow_main(words); });
     };
     run(args);
-    if (passes == 1 || passes == 2) {
+    if (!own_args && (passes == 1 || passes == 2)) {
         std::vector<std::string> second = {"/M2PASS1.LST", "/OMIN.TLB"};
         for (const auto& f : inputs) second.push_back(f);
         run(second);

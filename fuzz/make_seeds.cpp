@@ -30,5 +30,27 @@ int main(int argc, char** argv) {
             put(dir, "sample-" + std::to_string(layout + 1) + ".sd", fixtures::sample_design(layout, 1));
     }
 #endif
+    // Inputs at the limits the analyser and the installer state: more open
+    // structures than the stack holds, more functions than the function
+    // table, lines longer than the line buffers.
+    if (target == "fuzz_analyser") {
+        std::string deep = "<<qvcode>>\r\nFunction Deep\r\n";
+        for (int i = 0; i < 120; ++i) deep += "For i = 1 TO 2\r\n";
+        for (int i = 0; i < 120; ++i) deep += "Next\r\n";
+        put(dir, "deep.tem", deep + "Return\r\n<<endqvcode>>\r\n");
+        std::string many = "<<qvcode>>\r\n";
+        for (int i = 0; i < 1500; ++i)
+            many += "Function F" + std::to_string(i) + "\r\nx = F" + std::to_string(i + 1) + "(a) + G" +
+                    std::to_string(i) + "(b)\r\nReturn\r\n";
+        put(dir, "many.tlb", many + "<<endqvcode>>\r\n\n#OPTS#\n\x1f\x0b");
+        put(dir, "long.tem", "<<qvcode>>\r\nx = " + std::string(300, 'y') + "(" + std::string(300, 'z') +
+                                 ")\r\n<<endqvcode>>\r\n" + std::string(600, '{') + "\r\n");
+    }
+    if (target == "fuzz_install") {
+        std::string s = ">OUT.CFG\r\n";
+        for (int i = 0; i < 40; ++i) s += "@QVDIR=" + std::string(90, 'Q') + "\r\n{dir QVDIR}{QVDIR}{QVDIR}{QVDIR}\r\n";
+        s += std::string(300, 'L') + "\r\n<\r\n";
+        put(dir, "limits.cfg", s);
+    }
     return 0;
 }
