@@ -388,9 +388,10 @@ void scan_call() {
         next_token(tok_seps);
         if (scan.tok.empty() && scan.tok_delim == '"') {
             next_token(tok_seps);
-            // Names are upper-cased as the command line's are; the file is
-            // found whatever the case of its host name.
-            std::string name = upper(scan.tok);
+            // The name is taken as the template writes it (the file is found
+            // whatever the case of its host name); only the default
+            // extension added to it is in capitals.
+            std::string name = scan.tok;
             if (!name.empty() && find_file(name)) {
                 add_file(name);
                 note_ref(name, kind_tem_load);

@@ -128,15 +128,17 @@ TEST_F(QvFixture, DoublyDefinedAcrossFiles) {
 TEST_F(QvFixture, LoadTemAddsTheTemplateOrLibraryToTheFileList) {
     h.write_file("TEMS/MAIN.TEM",
                  lines({"<<qvcode>>", "x = LOAD_TEM(\"parts\")", "y = load_tem(\"other\")",
-                        "z = LOAD_TEM(\"NONE\")", "<<endqvcode>>"}));
+                        "z = LOAD_TEM(\"NONE\")", "w = LOAD_TEM(\"Parts\")", "<<endqvcode>>"}));
     h.write_file("TEMS/Parts.tem", lines({"part"}));
     h.write_file("LIBS/OTHER.TLB", lines({"other"}));
     EXPECT_EQ(qv({"/TTEMS", "/BLIBS", "MAIN", "-L", "-V", "-X", "-C"}), 0);
     EXPECT_EQ(qv::file_list,
-              (std::vector<std::string>{"TEMS\\MAIN.TEM", "TEMS\\PARTS.TEM", "LIBS\\OTHER.TLB"}))
+              (std::vector<std::string>{"TEMS\\MAIN.TEM", "TEMS\\parts.TEM", "LIBS\\other.TLB"}))
         << h.output();
-    EXPECT_TRUE(shown("Analyzing file TEMS\\PARTS.TEM"));
-    EXPECT_TRUE(shown("Analyzing file LIBS\\OTHER.TLB"));
+    // The names stand as the template writes them; the same name in
+    // other letters is not added again.
+    EXPECT_TRUE(shown("Analyzing file TEMS\\parts.TEM"));
+    EXPECT_TRUE(shown("Analyzing file LIBS\\other.TLB"));
 }
 
 TEST_F(QvFixture, KeywordLookup) {
