@@ -148,6 +148,8 @@ void vars_report() {
     pc::release(bytes);
 }
 
+// The column counts the whole name; what is written is its file-name part
+// (the whole of any name without a backslash or drive colon).
 int put_item(std::string_view name, int col) {
     int len = static_cast<int>(name.size());
     col += len + 2;
@@ -156,7 +158,7 @@ int put_item(std::string_view name, int col) {
         col = len + 2;
     }
     out_str("  ");
-    out_str(name);
+    out_str(base_name(name));
     return col;
 }
 

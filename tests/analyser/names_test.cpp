@@ -61,6 +61,17 @@ TEST_F(QvFixture, TemplateSectionWithTextCountsAndListsWrap) {
                         "\n  abcdefghi7")));
 }
 
+// A name holding a backslash is written as its last part, and the line's
+// width still counts it whole.
+TEST_F(QvFixture, ListItemsWriteTheFileNamePartAndCountTheWholeName) {
+    h.write_file("T.TEM", lines({"{aaaaaaaa\\b + abcdefghi1 + abcdefghi2 + abcdefghi3 + abcdefghi4"
+                                 " + abcdefghi5 + abcdefghi6}"}));
+    EXPECT_EQ(listing({"T.TEM", "-L", "-X"}),
+              crlf(vars("T.TEM", 0, "", 7,
+                        "  b  abcdefghi1  abcdefghi2  abcdefghi3  abcdefghi4  abcdefghi5"
+                        "\n  abcdefghi6")));
+}
+
 TEST_F(QvFixture, NoMemoryForTheVariablesList) {
     h.write_file("T.TLB", lines({"<<qvcode>>", "Function F", "a = b", "Return"}));
     pc::set_free_memory(2);
