@@ -341,6 +341,9 @@ void classify() {
     next_token(tok_seps);
     if (!scan.tok.empty() || scan.tok_delim != '<') return;
     scan.angle_line = true;
+    // The second "<" was a delimiter, so this read stays on the line: a
+    // line that ends right after "<<" has no keyword (the next line is not
+    // drawn in, unlike after a Function or Do that ends its line).
     next_token(tok_seps);
     if (scan.tok.empty() && scan.tok_delim == '*') {
         scan.line_counts = false;

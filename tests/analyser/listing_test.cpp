@@ -77,6 +77,13 @@ TEST_F(QvFixture, ListingFiles) {
         {"Function as the last word of its line takes the next line",
          lines({"<<qvcode>>", "Function", "Foo", "Return", "<<endqvcode>>"}), {},
          "\n   1 <<qvcode>>\n   3 Foo\n   4 Return\n   5 <<endqvcode>>\n   6 "},
+        // The second "<" is the delimiter of an empty token and the token
+        // after it ends the line: a lone "<<" finds no keyword and the next
+        // line stands on its own.  Do, like Function, reads on.
+        {"Do at the end of its line takes the next line, a lone << does not",
+         lines({"<<", "If x>>", "  text", "<<qvcode>>", "Do", "While y", "Enddo", "<<endqvcode>>"}),
+         {"-N"},
+         "\n<<\nIf x>>\ntext\n<<qvcode>>\n\xD6While y\n\xD3" "Enddo\n<<endqvcode>>\n"},
         {"the margin is emptied at each function",
          lines({"<<qvcode>>", "Function F", "If a", "Function G", "x = 1", "Return",
                 "<<endqvcode>>"}),
