@@ -56,6 +56,8 @@ void write_min_list() {
         if (!(func_table[r].fr_kind & kind_def)) tty("\nInternal error in ref tables.  Continuing");
         for (std::size_t j = r + 1; j < func_table.size() && func_table[j].fr_owner == name; ++j) {
             const func_rec& f = func_table[j];
+            // A second definition of the same name (defined twice in a
+            // row) names a file, not a function: it is passed over.
             if (f.fr_kind == kind_lib_load || (f.fr_kind & kind_def)) continue;
             if (needed.insert(f.fr_target).second) need_list.push_back(f.fr_target);
         }
