@@ -29,6 +29,14 @@ int main(int argc, char** argv) {
         for (int layout = -1; layout <= 4; ++layout)
             put(dir, "sample-" + std::to_string(layout + 1) + ".sd", fixtures::sample_design(layout, 1));
     }
+    if (target == "fuzz_sdconv") {
+        // Keys: down and Enter; a typed path; the directory and back.
+        const std::string keys[] = {std::string("\0P\r\x1b", 4), "\tSUB\\*.SD\r\r\x1b",
+                                    std::string("\0P\0P\0P\r\0H\r\x1b", 11)};
+        for (int i = 0; i < 3; ++i)
+            put(dir, "picker-" + std::to_string(i) + ".sd",
+                fixtures::sample_design(i * 2 - 1, 5) + "\n#KEYS#\n" + keys[i]);
+    }
 #endif
     // Inputs at the limits the analyser and the installer state: more open
     // structures than the stack holds, more functions than the function
