@@ -101,7 +101,10 @@ bool wild_match(std::string_view pattern, std::string_view name);
 int dos_get_drive();              // 19h: 0 = A
 int dos_set_drive(int drive);     // 0Eh: selects (if valid), returns number of drives (26)
 // 47h: current directory of drive (0 default, 1 = A) without drive letter and
-// without leading backslash, at most 63 characters; 0 or -1 for a bad drive.
+// without leading backslash, at most 63 characters; 0, or -1 for a bad drive
+// (error 15).  A directory too long for those 63 characters (an unmapped
+// drive started in a deep host directory) is never cut: -1 with error 3 and
+// buf empty, so a caller must not build a path from buf after a failure.
 int dos_get_cwd(int drive, char buf[64]);
 int dos_chdir(const char* path);  // 3Bh, 0 or -1 (tested first, stored after)
 int dos_mkdir(const char* path);  // 39h, 0 or -1
