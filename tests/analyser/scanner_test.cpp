@@ -2,8 +2,6 @@
 // messages, function definitions and ends, unreachable code, template loads.
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "analyser/analysis/names.h"
 #include "analyser/analysis/scanner.h"
 #include "analyser/analysis/state.h"
@@ -24,10 +22,15 @@ std::string lines(std::initializer_list<const char*> ls) {
     return s;
 }
 
+// Messages shown: "  at line " followed by a digit.
 int message_count(const std::string& out) {
-    static const std::regex at_line("  at line [0-9]");
-    return static_cast<int>(std::distance(std::sregex_iterator(out.begin(), out.end(), at_line),
-                                          std::sregex_iterator()));
+    const std::string at_line = "  at line ";
+    int n = 0;
+    for (std::size_t p = out.find(at_line); p != std::string::npos; p = out.find(at_line, p + 1)) {
+        std::size_t d = p + at_line.size();
+        if (d < out.size() && out[d] >= '0' && out[d] <= '9') ++n;
+    }
+    return n;
 }
 
 struct MessageCase {
