@@ -31,9 +31,9 @@ wait_for "02: 7A"
 kill -TERM "$pid"
 check_after 143 "02: 7A"
 
-# A crash (SIGSEGV on the first key) and std::terminate still give the
-# terminal back and end with a failure status.
-for how in --crash --terminate; do
+# A crash (SIGSEGV on the first key), std::terminate and a plain std::exit
+# still give the terminal back and end with a failure status.
+for how in --crash --terminate --exit; do
     start_pane screen "$how"
     wait_for KEYECHO
     tmx send-keys -t t x

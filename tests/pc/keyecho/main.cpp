@@ -2,7 +2,8 @@
 // draws a frame, glyphs and colours, then shows every key it reads as its
 // DOS bytes in hexadecimal ("07: 0 73" is the eighth key, Ctrl-Left), one
 // row per key, until Esc.  With --crash the first key crashes it instead
-// (SIGSEGV), with --terminate it ends in std::terminate;
+// (SIGSEGV), with --terminate it ends in std::terminate, with --exit in
+// std::exit(5) past the layer's own exit;
 // "!" runs the command in $KEYECHO_CHILD through the command interpreter.
 // With --poll-nohup it ignores SIGHUP, as under nohup, and reads its keys
 // by polling (DOS 06h) instead of waiting.
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
         int k = next_key(poll);
         if (option == "--crash") std::raise(SIGSEGV);
         if (option == "--terminate") std::terminate();
+        if (option == "--exit") std::exit(5);
         char text[32];
         if (k == 0) std::snprintf(text, sizeof text, "%02d: 0 %02X  ", n % 100, next_key(poll));
         else if (k == '!') {
