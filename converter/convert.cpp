@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "converter/design/current_format.h"
@@ -28,6 +29,11 @@ Stream dict_fp;
 char* work_area = nullptr;
 std::size_t work_used = 0;
 Workspace* ws_ptr = nullptr;
+// Host paths of the backups this run has made.  Two designs of one run
+// whose names differ only in the extension (A.SD and A.XYZ) would share
+// one .OSD, and the second conversion would delete the first one's old
+// version; the second design is left as it is instead.
+std::set<std::string> backups_made;
 
 // The name the backup gets: the path with the extension of its last
 // component replaced by ext (the rule of rename_ext).
@@ -96,6 +102,7 @@ void reset_converter() {
     design_fp.close();
     dict_fp.close();
     std::memset(design_path, 0, sizeof design_path);
+    backups_made.clear();
     if (ws_ptr) reset_workspace(*ws_ptr);
     xfree(work_area);
     work_area = nullptr;
@@ -134,11 +141,19 @@ int convert_file() {
         empty_workspace(ws);
         return 1;
     }
+    if (backups_made.count(pc::host_path(backup.c_str()))) {
+        say("\n  - !can't back up %s: %s holds the old version of another design of this run -- the file is left as it was",
+            design_path, backup.c_str());
+        empty_workspace(ws);
+        return 1;
+    }
     if (rename_ext(design_path, ".OSD") != 0) {
         say("\n  - !can't rename %s to %s -- the file is left as it was", design_path, backup.c_str());
         empty_workspace(ws);
         return 1;
     }
+
+    backups_made.insert(pc::host_path(backup.c_str()));
 
     if (!design_fp.create(design_path)) {
         say("\n- !some problem opening file '%s', exiting", design_path);

@@ -174,6 +174,22 @@ TEST_F(ConvertTest, BackupThatCannotBeMadeLeavesTheFile) {
     }
 }
 
+TEST_F(ConvertTest, TwoDesignsOfOneRunNeverShareABackup) {
+    // A.SD and A.XYZ would both be backed up as A.OSD: the second is left
+    // as it is, and the first one's old version stays in A.OSD.
+    const std::string& other = sample4;  // A.XYZ unchanged shows it was not converted
+    h->write_file("A.SD", sample4);
+    h->write_file("A.XYZ", other);
+    h->clear_output();
+    EXPECT_EQ(sdconv({"A.SD", "A.XYZ"}), 2);
+    EXPECT_EQ(h->read_file("A.OSD"), sample4);
+    EXPECT_EQ(h->read_file("A.XYZ"), other);
+    EXPECT_NE(h->output().find("\n  - !can't back up A.XYZ: A.OSD holds the old version of another design "
+                               "of this run -- the file is left as it was"),
+              std::string::npos)
+        << h->output();
+}
+
 TEST_F(ConvertTest, EveryFailingWriteLeavesTheOriginal) {
     auto [sd, dic] = expected(sample4, "X.SD");
     // Count the operations of one clean conversion.
