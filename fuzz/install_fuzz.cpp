@@ -4,13 +4,25 @@
 // the questions, pauses and directory offers.  The run ends by the script's
 // end, a stop or the keys running out; every way ends through the program's
 // exit.  The command interpreter is /bin/true, so `@DOS` lines run nothing.
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "fuzz/common.h"
 #include "installer/script.h"
 #include "pc/keyboard.h"
+
+namespace {
+
+void check(bool ok, const char* what) {
+    if (ok) return;
+    std::fprintf(stderr, "install_fuzz: %s\n", what);
+    std::abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ::setenv("COMSPEC", "/bin/true", 1);
@@ -28,5 +40,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const char* const argv[] = {"install", "A", nullptr};
     h.run([] { install::install_main(2, argv); });
     install::reset_installer();
+    // Every configuration line written fits the 131 characters of a line.
+    std::error_code ec;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(h.dir(), ec)) {
+        if (!e.is_regular_file()) continue;
+        const std::string rel = e.path().string().substr(h.dir().size() + 1);
+        const std::string bytes = h.read_file(rel);
+        if (rel == "INSTALL.CFG") continue;
+        std::size_t start = 0;
+        while (start < bytes.size()) {
+            std::size_t end = bytes.find("\r\n", start);
+            if (end == std::string::npos) end = bytes.size();
+            check(end - start <= 131, "a configuration line longer than 131 characters");
+            start = end + 2;
+        }
+    }
     return 0;
 }
