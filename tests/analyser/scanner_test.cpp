@@ -120,6 +120,19 @@ TEST_F(QvFixture, MessagesAreShownInReverseVideoBeforeTheirLine) {
     EXPECT_EQ(h.row(row + 1), "   3 Else");
 }
 
+// A message that would reach past column 63 starts a row of its own after a
+// tab; a shorter one follows the cursor after five blanks.
+TEST_F(QvFixture, MessagePlacementByItsLength) {
+    h.write_file("T.TLB", lines({"<<qvcode>>", "While b", "Endfor", "Else", "<<endqvcode>>"}));
+    EXPECT_EQ(qv({"T.TLB", "-V", "-X", "-S", "-A"}), 0);
+    std::string screen = h.screen();
+    EXPECT_NE(screen.find("\n   2 While b\n        Endfor disagrees with current structure, "
+                          "substituting Enddo  at line 3\n   3 Endfor     Else has no matching "
+                          "If  at line 4\n   4 Else\n"),
+              std::string::npos)
+        << screen;
+}
+
 TEST_F(QvFixture, DoublyDefinedAcrossFiles) {
     h.write_file("A.TLB", lines({"<<qvcode>>", "Function Fn", "Return", "<<endqvcode>>"}));
     h.write_file("B.TLB", lines({"<<qvcode>>", "* other", "Function FN", "Return", "<<endqvcode>>"}));
