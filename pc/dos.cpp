@@ -299,6 +299,14 @@ Resolved resolve(std::string_view path) {
             if (!r.parts.empty()) r.parts.pop_back();
             continue;
         }
+        // A wildcard, or dots alone ("..."), names no DOS file: refused,
+        // rather than taken as a host name no DOS program could have meant
+        // (a file called "*.SD", a "." that a later ".." would climb out of).
+        if (c.find_first_of("*?") != std::string::npos ||
+            c.find_first_not_of('.') == std::string::npos) {
+            s.error = 3;
+            return r;
+        }
         // "NAME." is NAME with an empty extension.
         while (c.size() > 1 && c.back() == '.') c.pop_back();
         std::string dir = join_host(drv.root, r.parts);

@@ -10,7 +10,10 @@
 //   emulator's mount does:  PC_DRIVES="A=/media/floppy;C=/home/me/dos".
 //   A mapped drive's root is that host directory and its current directory
 //   starts at its root.  Both "\" and "/" separate components; "." and ".."
-//   work; ".." never climbs above a mapped drive's root.
+//   work; ".." never climbs above a mapped drive's root.  A name with a
+//   wildcard (* or ?), or of dots alone ("..."), names no file: every call
+//   given one fails with error 3 (find first takes wildcards in its last
+//   component only).
 //   Existing names are found without regard to case: an exact match wins,
 //   otherwise the first match in sorted order.  New files and directories
 //   get the name as given.  Directory searches report names in upper case.
@@ -113,7 +116,8 @@ bool dos_is_dir(const char* path);
 
 // The host path a DOS path names: existing components found without regard
 // to case, the last one taken as given when it does not exist.  Empty when
-// the drive is invalid or a directory on the way does not exist.
+// the drive is invalid, a directory on the way does not exist, or a name
+// holds a wildcard.
 std::string host_path(const char* dos_path);
 
 // ---- Memory ----------------------------------------------------------------

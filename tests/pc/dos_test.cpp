@@ -109,6 +109,16 @@ TEST(DosNames, LookupIgnoresCaseExactMatchWinsNewNamesAsGiven) {
     EXPECT_EQ(pc::dos_error(), 2);
     EXPECT_EQ(read("nodir\\x.txt"), "-");
     EXPECT_EQ(pc::dos_error(), 3);
+    // Wildcards and dots alone name no file: nothing is created or reached.
+    for (const char* bad : {"*.SD", "A?.TXT", "DIR\\*\\DATA.DAT", "...", "DIR\\...\\..\\DATA.DAT"}) {
+        EXPECT_EQ(pc::dos_create(bad), -1) << bad;
+        EXPECT_EQ(pc::dos_error(), 3) << bad;
+        EXPECT_EQ(pc::dos_mkdir(bad), -1) << bad;
+        EXPECT_EQ(pc::host_path(bad), "") << bad;
+    }
+    EXPECT_EQ(pc::dos_rename("abc.txt", "*.TXT"), -1);
+    EXPECT_EQ(pc::dos_chdir("..."), -1);
+    EXPECT_EQ(find_all("*.*", pc::attr::directory), (Names{"ABC.TXT", "DIR"}));
     // A search reports only what its name reaches: here the directory
     // "Notes" (first in sorted order), not the file "notes" in its place.
     h.write_file("notes", "file");
