@@ -143,7 +143,12 @@ bool exists(const std::string& host) {
 // index is used only while the directory's stamp (device, inode, change
 // times) is the one it was built at; the layer's own creates, renames and
 // deletes update it in place, so a program working through a large
-// directory does not rescan it after every file it writes.
+// directory does not rescan it after every file it writes.  The stamp is
+// exact where the host gives a directory a new change time on every change
+// after its times were read (fine-grained or multigrain timestamps, as on
+// Linux 6.13 and later); on a host with coarse timestamps, a change made by
+// another process within the same clock tick as the stamp can go unseen
+// until the directory changes again.
 struct DirStamp {
     dev_t dev = 0;
     ino_t ino = 0;
