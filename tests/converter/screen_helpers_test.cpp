@@ -19,6 +19,7 @@ TEST_F(ScreenHelpers, MakePathJoinsDirectoryNameAndExtension) {
         {"  A:\\IN\\OLD.SD", "NEW.SD", "NEW.SD", "A:\\IN\\NEW.SD"},  // leading blanks skipped
         {"D:/host/dir", "F.SD", "F.SD", "D:/host/dir\\F.SD"},      // slashes as typed
         {"C:\\QV\\..", "X.SD", "X.SD", "C:\\QV\\..\\X.SD"},         // .. is a directory
+        {"C:\\QV\\.", "X.SD", "X.SD", "C:\\QV\\.\\X.SD"},           // and so is .
         {"DATA\\*", "X.SD", "X.SD", "DATA\\X.SD"},                  // a wildcard is no directory
         {"C:\\", "LONGERNAME.TEXT", "LONGERNAME.TEXT", "C:\\LONGERNA.TEX"},  // cut to 8.3
     };
@@ -34,6 +35,7 @@ TEST_F(ScreenHelpers, MakePathJoinsDirectoryNameAndExtension) {
 TEST_F(ScreenHelpers, PathFitsRefusesWhatMakePathWouldCut) {
     const std::string dir65 = "\\" + std::string(63, 'D') + "\\";  // 65 characters
     EXPECT_EQ(path_fits(("C:" + dir65).c_str(), "ABCDEFGH.SD", ".OSD"), 1);
+    EXPECT_EQ(path_fits(("C:X" + dir65).c_str(), "A.SD", ".SD"), 0) << "directory of 66";
     EXPECT_EQ(path_fits(("C:\\X" + dir65).c_str(), "A.SD", ".SD"), 0) << "directory of 67";
     EXPECT_EQ(path_fits("C:\\", "NINECHARS.SD", ".SD"), 0);
     EXPECT_EQ(path_fits("C:\\", "A.SD", ".LONG"), 0);

@@ -69,6 +69,22 @@ TEST_F(ScreenInput, FieldEditing) {
         {"abc", 10, {right, ctrl_j}, "abc", ctrl_j, 0},
         {"abc", 10, {ctrl_end}, "abc", ctrl_end, 0},
         {"a~{}|", 10, {right, 0x7F, 0x1F, enter}, "a~{}|", enter, 2},  // DEL and 1Fh refused
+        // every key of the movement and editing set keeps the text when it comes first
+        {"abc", 10, {down, 'x', enter}, "Xbc", enter, 0},
+        {"abc", 10, {ctrl_x, 'x', enter}, "Xbc", enter, 0},
+        {"abc", 10, {left, 'x', enter}, "Xbc", enter, 0},
+        {"abc", 10, {ctrl_s, 'x', enter}, "Xbc", enter, 0},
+        {"abc", 10, {ctrl_e, 'x', enter}, "Xbc", enter, 0},
+        {"abc", 10, {backspace, 'x', enter}, "Xbc", enter, 0},
+        {"abc", 10, {ctrl_a, 'x', enter}, "Xbc", enter, 0},
+        {"abc", 10, {ctrl_d, 'x', enter}, "aXc", enter, 0},
+        {"abc", 10, {ctrl_g, enter}, "bc", enter, 0},
+        {"abc", 10, {ctrl_v, 'x', enter}, "Xabc", enter, 0},
+        {"abc", 10, {ctrl_y, 'x', enter}, "X", enter, 0},  // not in the set: blanks first
+        {"abc", 10, {0x09, enter}, "", enter, 1},           // a tab is no key here either
+        {"abc", 10, {ins, ins, 'x', enter}, "Xbc", enter, 0},  // Ins toggles back to overwrite
+        // Ctrl-F never moves the cursor back to the end of the text
+        {"ab", 10, {ctrl_f, right, right, ctrl_f, 'x', enter}, "ab  X", enter, 0},
     };
     for (const Case& c : cases) {
         reset_input();
@@ -83,6 +99,9 @@ TEST_F(ScreenInput, FieldEditing) {
         EXPECT_STREQ(str, c.result) << c.start;
         EXPECT_EQ(h->beeps() - beeps0, c.beeps) << c.start;
         EXPECT_EQ(pc::keys_pending(), 0u) << c.start;
+        std::string shown = c.result;
+        shown.resize(static_cast<std::size_t>(c.w), ' ');
+        EXPECT_EQ(text(5, 5, c.w), shown) << c.start << ": the field shows what the caller gets";
     }
 }
 

@@ -186,6 +186,7 @@ TEST_F(ScreenPicker, TypedDirectoriesAndNames) {
         {"a", {}, "ay", "A.SD"},                   // no extension: the pattern's is added
         {"sub/x", {}, "ex", "SUB/X.SD"},           // slashes as on the host
         {"  a ", {}, "ay", "A.SD"},                // blanks at the ends go
+        {"   ", {}, "", ""},                        // nothing but blanks: no file, no message
     };
     for (const Case& c : cases) {
         restart();
@@ -214,6 +215,25 @@ TEST_F(ScreenPicker, TypedNameShowsItsPromptAndTheNewList) {
     EXPECT_EQ(text(4, 56, 16), "\xDA\xC4\xC4 SUB\\*.SD \xC4\xC4\xBF");
     EXPECT_EQ(text(5, 58, 4), "X.SD");
     EXPECT_EQ(text(6, 58, 12), "<type it in>");
+}
+
+TEST_F(ScreenPicker, TheTypedNameIsOfferedAgainUntilEsc) {
+    press({end, enter});
+    h->keys("a\r");
+    EXPECT_EQ(pick(), "ay");
+    press({end, enter});
+    pick();  // the next pick's prompt starts with the name that opened
+    EXPECT_EQ(text(3, 3, 6), "A.SD  ");
+
+    restart();
+    press({end, enter});
+    h->keys("nofile\r ");
+    h->ext(pc::scan::right);
+    h->keys("\x1b");
+    EXPECT_EQ(pick(), "");
+    press({end, enter});
+    pick();  // Esc forgot it
+    EXPECT_EQ(text(3, 3, 10), std::string(10, ' '));
 }
 
 TEST_F(ScreenPicker, UnopenableNamesWarnAndAskAgain) {
@@ -296,6 +316,19 @@ TEST_F(ScreenPicker, WindowWidthFollowsTheRoomAndTheCount) {
     pick("*.SD", "rb", 55, "w");  // the converter's place: always 16
     EXPECT_EQ(ch(4, 71), 0xBF);
     EXPECT_EQ(text(4, 56, 16), "\xDA\xC4\xC4\xC4 w\\*.SD \xC4\xC4\xC4\xBF");
+    // The edges: 22 entries go one a row below row 3, 23 two a row where
+    // the room allows (a window at column 48 ends on column 80).
+    for (int i = 0; i < 22; ++i) h->write_file("v/F" + std::to_string(10 + i) + ".SD", "");
+    for (int i = 0; i < 21; ++i) h->write_file("u/F" + std::to_string(10 + i) + ".SD", "");
+    struct Edge {
+        const char* dir;
+        int col, width;
+    } edges[] = {{"v", 10, 32}, {"v", 48, 32}, {"v", 50, 16}, {"u", 10, 16}};
+    for (const Edge& e : edges) {
+        restart();
+        pick("*.SD", "rb", e.col, e.dir);
+        EXPECT_EQ(ch(4, e.col + e.width), 0xBF) << e.dir << " at column " << e.col;
+    }
     restart();
     h->write_file("longdir1/Q.SD", "");
     pick("*.SD", "rb", 55, "longdir1");  // a title of 13 characters is left out

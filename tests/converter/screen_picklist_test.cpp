@@ -147,6 +147,38 @@ TEST_F(ScreenPickList, ScrollsOneLineAtTheEdges) {
     EXPECT_EQ(shown(18), "E18");
 }
 
+// Two entries a row: a row that scrolls in is drawn whole, whichever column
+// the highlight is in, and a redrawn page shows no entry of the page before.
+TEST_F(ScreenPickList, TwoColumnsBringInWholeRows) {
+    entries(41);  // 21 rows of two, 19 visible, the last row half full
+    std::vector<int> below(19, down);
+    below.insert(below.begin(), right);  // column 1: 1 -> 39
+    std::vector<int> above = below;
+    above.insert(above.end(), 19, up);   // back to 1, the row above comes in
+    std::vector<int> last_row(18, down);
+    last_row.insert(last_row.begin(), right);  // 37, on the last visible row
+    last_row.push_back(pgdn);                  // 37 + 4 would pass the last entry
+    struct Case {
+        const char* what;
+        std::vector<int> keys;
+        int current, top;
+        std::vector<std::pair<int, const char*>> rows;  // visible row -> "left|right"
+    } cases[] = {
+        {"row below", below, 39, 2, {{0, "E02|E03"}, {18, "E38|E39"}}},
+        {"row above", above, 1, 0, {{0, "E00|E01"}, {1, "E02|E03"}, {18, "E36|E37"}}},
+        {"last page", {end}, 40, 4, {{0, "E04|E05"}, {18, "E40|   "}}},
+        {"first page again", {end, home}, 0, 0, {{0, "E00|E01"}, {18, "E36|E37"}}},
+        {"page down to the last entry", last_row, 40, 4, {{0, "E04|E05"}, {18, "E40|   "}}},
+    };
+    for (const Case& c : cases) {
+        restart();
+        EXPECT_EQ(pick(c.keys, 32, 3, 40), -2) << c.what;
+        EXPECT_EQ(list.current, c.current) << c.what;
+        EXPECT_EQ(plist_status().top, c.top) << c.what;
+        for (const auto& [j, want] : c.rows) EXPECT_EQ(shown(j, 0) + "|" + shown(j, 1), want) << c.what << " row " << j;
+    }
+}
+
 TEST_F(ScreenPickList, TypeAheadNarrowsTheSearch) {
     entries({"ALPHA", "BETA", "BRAVO", "BRICK", "CHARLIE", "DELTA", "<type it in>"});
     struct Case {
@@ -177,6 +209,19 @@ TEST_F(ScreenPickList, TypeAheadNarrowsTheSearch) {
         EXPECT_EQ(h->beeps() - beeps0, c.beeps) << c.prefix;
         EXPECT_STREQ(plist_status().prefix, c.prefix);
     }
+}
+
+TEST_F(ScreenPickList, TypeAheadPrefixHoldsTwentyFiveCharacters) {
+    const std::string a24(24, 'A');
+    entries({a24 + "B", a24 + "CDE"});
+    std::vector<int> keys(24, 'a');
+    keys.push_back('c');  // the 25th character still narrows the search
+    keys.push_back('x');  // a 26th is not taken: nothing to refuse
+    const int beeps0 = h->beeps();
+    EXPECT_EQ(pick(keys), -2);
+    EXPECT_EQ(list.current, 1);
+    EXPECT_EQ(plist_status().prefix_len, 25);
+    EXPECT_EQ(h->beeps(), beeps0);
 }
 
 TEST_F(ScreenPickList, TypeAheadPagesToFarEntries) {
@@ -238,6 +283,17 @@ TEST_F(ScreenPickList, ScrollBarCellsExactly) {
     // thumb 13..35 with the marker on 35
     check({{0, 5, 0xDB, 0x0F}, {6, 6, 0xDF, 0x7F}, {7, 16, 0x20, 0x70}, {17, 17, 0xDC, 0x70}, {18, 18, 0xDB, 0x0F}},
           "last");
+    restart();
+    std::vector<int> keys(19, down);
+    keys.insert(keys.end(), 18, up);  // entry 1 on the top row, top 1
+    EXPECT_EQ(pick(keys), -2);
+    // thumb 1..23, the marker on half cell 1: the lower half of the first row
+    check({{0, 0, 0xDF, 0x0F}, {1, 11, 0x20, 0x70}, {12, 18, 0xDB, 0x0F}}, "top row");
+    restart();
+    entries(26);  // H = 38; the thumb takes one half cell more
+    EXPECT_EQ(pick(std::vector<int>(19, down)), -2);
+    // entry 19 of top 1: thumb 1..28, the marker on 28, the upper half of row 14
+    check({{0, 0, 0xDF, 0x7F}, {1, 13, 0x20, 0x70}, {14, 14, 0xDC, 0x0F}, {15, 18, 0xDB, 0x0F}}, "longer thumb");
 }
 
 // Every position of long lists: the bar shows one black marker half cell,
@@ -250,9 +306,12 @@ TEST_F(ScreenPickList, ScrollBarHalfCellsForEveryPosition) {
     for (const Case& c : cases) {
         restart();
         entries(c.n);
-        for (int steps = 0; steps < c.n; ++steps) {
+        // forwards from the first entry, and backwards from the last, which
+        // puts the highlight on the top row each time a row comes in
+        for (int steps = 0; steps < 2 * c.n; ++steps) {
             restart();
-            std::vector<int> keys(static_cast<std::size_t>(steps), right);
+            std::vector<int> keys(static_cast<std::size_t>(steps % c.n), steps < c.n ? right : left);
+            if (steps >= c.n) keys.insert(keys.begin(), end);
             ASSERT_EQ(pick(keys, c.width, 3, 40), -2);
             const plist_state s = plist_status();
             const int rows = list.height - 2, H = 2 * rows;

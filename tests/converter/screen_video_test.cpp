@@ -33,6 +33,7 @@ TEST_F(ScreenVideo, InitFollowsTheAdapter) {
         cursor_big();
         cursor_hide();
         EXPECT_FALSE(pc::cursor_visible());
+        EXPECT_EQ(pc::peekw(0x40, 0x60), 0x3000);
         cursor_show();
         EXPECT_TRUE(pc::cursor_visible());
         EXPECT_EQ(pc::peekw(0x40, 0x60), c.big);
