@@ -576,6 +576,7 @@ int read_key(bool wait) {
         return v;
     }
     if (!t.screen || g_restored) return -1;
+    if (t.input_gone && t.input.empty()) return -1;  // hung up: nothing more to read
     for (;;) {
         if ((g_continued || g_resized) && !g_suspended) {
             // Redraw at once: the program is waiting for a key, not drawing.
