@@ -472,7 +472,11 @@ int dos_error() { return d().error; }
 // ---- files --------------------------------------------------------------------------
 
 int dos_open(const char* path, int mode) {
-    int flags = mode == write_only ? O_WRONLY : mode == read_write ? O_RDWR : O_RDONLY;
+    // The access code is the low two bits; sharing and inheritance bits
+    // above them (deny none 40h, ...) mean nothing on the host.
+    const int access = mode & 0x03;
+    if (access == 3) return fail(12);  // invalid access code
+    int flags = access == write_only ? O_WRONLY : access == read_write ? O_RDWR : O_RDONLY;
     return open_host(path, flags, false);
 }
 

@@ -40,7 +40,9 @@ int dos_error();
 // BIOS teletype onto the screen; without a terminal it goes to the host's
 // standard output / standard error byte for byte, in the order written.
 enum OpenMode { read_only = 0, write_only = 1, read_write = 2 };
-int dos_open(const char* path, int mode = read_only);  // 3Dh
+// 3Dh: the access code is mode's low two bits (3 is error 12); sharing
+// bits above them are accepted and have no effect.
+int dos_open(const char* path, int mode = read_only);
 int dos_create(const char* path);                       // 3Ch, truncates
 int dos_read(int handle, void* buf, unsigned count);    // 3Fh, bytes read or -1
 int dos_write(int handle, const void* buf, unsigned count);  // 40h, bytes written or -1

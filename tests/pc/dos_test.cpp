@@ -158,6 +158,12 @@ TEST(DosFiles, HandlesSeekTruncateRenameDelete) {
     EXPECT_EQ(pc::dos_error(), 6);
 
     h.write_file("OTHER", "");
+    {
+        pc::File shared(pc::dos_open("OTHER", 0x40 | pc::read_write));  // deny none
+        EXPECT_EQ(pc::dos_write(shared.handle(), "s", 1), 1);
+        EXPECT_EQ(pc::dos_open("OTHER", 3), -1);
+        EXPECT_EQ(pc::dos_error(), 12);
+    }
     EXPECT_EQ(pc::dos_rename("f.bin", "other"), -1);  // target exists
     EXPECT_EQ(pc::dos_error(), 5);
     EXPECT_EQ(pc::dos_rename("f.bin", "G.BIN"), 0);
