@@ -57,6 +57,8 @@ int step_to(int cur, int t) {
     return t;
 }
 
+// The top of the last page.  A list that fits its page (cells <= page)
+// has only the first page, so End there moves the highlight alone.
 int last_top() { return cells - page > 0 ? cells - page : 0; }
 
 // Bar cell k (0-based bar row) in an attribute byte.
@@ -313,6 +315,8 @@ int pick_list(plist& list) {
     int result = -1;
     for (;;) {
         const int k = wait_key();
+        // A list without entries has nothing to choose: Enter gives up like
+        // Esc, and the keys that would move or search beep.
         if (k == key::enter) {
             result = list.count > 0 ? list.current : -1;
             break;
