@@ -30,6 +30,16 @@ wait_for() {
   fail "timed out waiting for '$1'"
 }
 absent() { pane | grep -qF -- "$1" && fail "'$1' is still shown"; return 0; }
+# Waits until a text has left the screen (a window closing), however slow
+# the machine is under a parallel test run.
+gone() {
+  local i
+  for ((i = 0; i < 200; i++)); do
+    pane 2>/dev/null | grep -qF -- "$1" || return 0
+    sleep 0.05
+  done
+  fail "'$1' is still shown"
+}
 
 cp "$src/samples/sdconv/TYPE4.SD" "$work/ORDERS.SD"
 printf 'junk' >"$work/BAD.SD"
@@ -64,8 +74,7 @@ wait_for "Variables of box 1"
 wait_for "CUSTNO      N    6     0   CUST"
 wait_for "TOTAL(A)    N    10    2   CUST"
 tmx send-keys -t t Escape
-sleep 0.3
-absent "Variables of box 1"
+gone "Variables of box 1"
 wait_for "│Customer 6"
 
 tmx send-keys -t t Right
@@ -78,8 +87,7 @@ wait_for "Local tables"
 wait_for "active indexes:   CUSTNO, CUSTNAME"
 wait_for "active relations: ORDERS"
 tmx send-keys -t t Escape
-sleep 0.3
-absent "Local tables"
+gone "Local tables"
 
 tmx send-keys -t t Right
 wait_for "whole design: 3 boxes"
