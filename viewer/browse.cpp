@@ -61,6 +61,9 @@ public:
 
 private:
     void draw();
+    // Top row and left column of the design at the screen's top-left
+    // corner, for an image of img_rows x img_cols in view_rows x view_cols.
+    void view_origin(int img_rows, int img_cols, int view_rows, int view_cols, int& off_r, int& off_c);
     int window(const std::string& title, const std::vector<std::string>& lines);
     bool step(int key);
 
@@ -68,20 +71,34 @@ private:
     std::string name_;
     std::vector<const design::box*> boxes_;
     int shown_ = -1;  // list index of the box shown alone, -1 for the whole design
+    // Rows and columns the user moved the view by (Ctrl and an arrow key),
+    // for a design larger than the screen; back to 0 on every step.
+    int scroll_r_ = 0, scroll_c_ = 0;
 };
+
+void Browser::view_origin(int img_rows, int img_cols, int view_rows, int view_cols, int& off_r, int& off_c) {
+    off_r = 0, off_c = 0;
+    if (shown_ >= 0) {
+        // Move the view so that the box shown lies in it, as far as it fits.
+        const design::box& b = *boxes_[std::size_t(shown_)];
+        if (b.top + b.height > view_rows) off_r = std::max(0, std::min<int>(b.top, img_rows - view_rows));
+        if (b.left + b.width > view_cols) off_c = std::max(0, std::min<int>(b.left, img_cols - view_cols));
+    }
+    // The user's own moves, kept to what brings some of the design into view.
+    const int max_r = std::max(0, img_rows - view_rows), max_c = std::max(0, img_cols - view_cols);
+    scroll_r_ = std::clamp(off_r + scroll_r_, 0, max_r) - off_r;
+    scroll_c_ = std::clamp(off_c + scroll_c_, 0, max_c) - off_c;
+    off_r += scroll_r_;
+    off_c += scroll_c_;
+}
 
 void Browser::draw() {
     Screen scr;
     Image img = shown_ < 0 ? compose(ws_) : compose_alone(ws_, *boxes_[std::size_t(shown_)]);
     const bool status = scr.rows > img.rows;
     const int view_rows = status ? scr.rows - 1 : scr.rows;
-    int off_r = 0, off_c = 0;
-    if (shown_ >= 0) {
-        // Move the view so that the box shown lies in it, as far as it fits.
-        const design::box& b = *boxes_[std::size_t(shown_)];
-        if (b.top + b.height > view_rows) off_r = std::max(0, std::min<int>(b.top, img.rows - view_rows));
-        if (b.left + b.width > scr.cols) off_c = std::max(0, std::min<int>(b.left, img.cols - scr.cols));
-    }
+    int off_r, off_c;
+    view_origin(img.rows, img.cols, view_rows, scr.cols, off_r, off_c);
     for (int r = 0; r < view_rows; ++r)
         for (int c = 0; c < scr.cols; ++c) {
             int dr = r + off_r, dc = c + off_c;
@@ -154,6 +171,7 @@ bool Browser::step(int key) {
     int k = key;
     while (k != 0) {
         int next = 0;
+        const int before = shown_;
         switch (k) {
         case k_esc: return false;
         case ext(pc::scan::right): case ext(pc::scan::down): case ext(pc::scan::pgdn): case k_tab: case ' ': case '+':
@@ -164,6 +182,12 @@ bool Browser::step(int key) {
             break;
         case ext(pc::scan::home): shown_ = -1; break;
         case ext(pc::scan::end): shown_ = n - 1; break;
+        // Ctrl and an arrow: the view of a design that the screen cannot
+        // hold moves by a row or a column (Ctrl-Up 8Dh, Ctrl-Down 91h).
+        case ext(0x8D): --scroll_r_; break;
+        case ext(0x91): ++scroll_r_; break;
+        case ext(pc::scan::ctrl_left): --scroll_c_; break;
+        case ext(pc::scan::ctrl_right): ++scroll_c_; break;
         case 'v': case 'V': case k_enter: case ext(pc::scan::f2):
             next = window(shown_ < 0 ? "Variables of the design" : "Variables of " + box_name(std::size_t(shown_)),
                           variable_lines(ws_, shown_));
@@ -180,6 +204,8 @@ bool Browser::step(int key) {
                 "Left Up PgUp Shift-Tab -      previous box",
                 "Home                          the whole design",
                 "End                           the last box",
+                "Ctrl-arrows                   move the view of a design",
+                "                              larger than the screen",
                 "V Enter F2                    variables",
                 "T F3                          local tables",
                 "I                             facts about the box",
@@ -189,6 +215,7 @@ bool Browser::step(int key) {
             break;
         default: break;
         }
+        if (shown_ != before) scroll_r_ = scroll_c_ = 0;
         draw();
         // A window closed by a key that means something on the design
         // hands that key on (V, T, I and the stepping keys).

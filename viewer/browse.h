@@ -13,6 +13,11 @@
 //   Left, Up, PgUp, Shift-Tab, -       previous box
 //   Home                               the whole design
 //   End                                the last box
+//   Ctrl-Up, Ctrl-Down, Ctrl-Left,     move the view by a row or a column,
+//   Ctrl-Right                         when the design is larger than the
+//                                      screen (a 25-row design on a
+//                                      terminal of 24 rows); a step to
+//                                      another box brings the view back
 //   V, Enter, F2                       variables of the box shown (of the
 //                                      whole design on its own screen)
 //   T, F3                              the local tables, with their

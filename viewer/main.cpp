@@ -39,6 +39,7 @@ const char usage_text[] =
     "  Right Down PgDn Tab Space +  next box     Left Up PgUp Shift-Tab -  previous\n"
     "  Home  whole design   End  last box   V Enter F2  variables   T F3  tables\n"
     "  I  facts about the box   F1 ?  keys   Esc  close a window / next design\n"
+    "  Ctrl-arrows  move the view of a design larger than the screen\n"
     "Without a terminal the keys come from standard input (an extended key\n"
     "as a 0 byte and its scan code) and the final screen goes to standard\n"
     "output.\n"

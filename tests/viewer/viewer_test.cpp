@@ -243,4 +243,18 @@ TEST(ViewerScreen, StatusLineAndViewOfATallDesign) {
     // The view ends at the design's last row: rows 13..42 are shown.
     EXPECT_EQ(h.row(38 - 13).substr(0, 4), "zzzz");
     EXPECT_EQ(h.row(29).find("TALL.SD"), std::string::npos);
+
+    // Ctrl-Down moves the whole design's view by a row, and no further
+    // than its last row; Ctrl-Up comes back to the top.
+    ws.root.text_layer.new_row(1, 80)[0] = 0x0700 | 'U';
+    h.ext(0x91);
+    h.run([&] { viewer::browse(ws, "TALL.SD"); });
+    EXPECT_EQ(h.row(0).substr(0, 1), "U");
+    for (int i = 0; i < 20; ++i) h.ext(0x91);
+    h.run([&] { viewer::browse(ws, "TALL.SD"); });
+    EXPECT_EQ(h.row(38 - 13).substr(0, 4), "zzzz");
+    for (int i = 0; i < 20; ++i) h.ext(0x91);
+    h.ext(0x8D);
+    h.run([&] { viewer::browse(ws, "TALL.SD"); });
+    EXPECT_EQ(h.row(38 - 12).substr(0, 4), "zzzz");
 }
