@@ -486,6 +486,7 @@ int dos_create(const char* path) {
 }
 
 int dos_read(int handle, void* buf, unsigned count) {
+    note_activity();
     if (handle == 0) {
         // Standard input is the keyboard: bytes up to the end of a line.
         auto* p = static_cast<unsigned char*>(buf);
@@ -512,6 +513,7 @@ int dos_read(int handle, void* buf, unsigned count) {
 }
 
 int dos_write(int handle, const void* buf, unsigned count) {
+    note_activity();
     if (handle == 1 || handle == 2) {
         console_write(handle, static_cast<const char*>(buf), count);
         return static_cast<int>(count);

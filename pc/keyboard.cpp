@@ -10,14 +10,17 @@
 
 #include "pc/console.h"
 #include "pc/dos.h"
+#include "pc/machine.h"
 #include "pc/terminal.h"
 
 namespace pc {
 namespace {
 
 // A program that only ever polls would spin for good once its keys are
-// gone; after this many empty polls of an exhausted source the layer takes
-// the exhausted path as a waiting read would.
+// gone; after this many empty polls of an exhausted source in a row, with
+// no other work (video BIOS, DOS reads and writes) done between them, the
+// layer takes the exhausted path as a waiting read would.  A program that
+// polls between lines of a long listing is never cut short.
 constexpr long exhausted_polls_limit = 1'000'000;
 
 struct Keyboard {
@@ -25,6 +28,7 @@ struct Keyboard {
     ExhaustedHandler handler = nullptr;
     bool stdin_eof = false;
     long empty_polls = 0;
+    unsigned long activity_seen = 0;  // activity() at the last empty poll
     bool in_handler = false;  // the exhausted-input handler is running
 };
 
@@ -109,7 +113,14 @@ int dos_direct_input() {
         k.empty_polls = 0;
         return v;
     }
-    if (source_gone && ++k.empty_polls >= exhausted_polls_limit) exhausted();
+    if (activity() != k.activity_seen) {
+        k.activity_seen = activity();
+        k.empty_polls = 0;
+    }
+    if (source_gone && ++k.empty_polls >= exhausted_polls_limit) {
+        k.empty_polls = 0;  // a program that goes on in a test starts afresh
+        exhausted();
+    }
     return -1;
 }
 

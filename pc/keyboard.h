@@ -29,8 +29,9 @@ constexpr std::uint8_t shift_tab = 0x0F;
 // DOS function 06h with DL = FFh: returns the next byte if one is ready,
 // else -1 (the zero flag).  Never waits.  When the key source is exhausted
 // it keeps returning -1; a program that goes on polling an exhausted source
-// (a million empty polls in a row) is ended as a waiting read would end it,
-// so that it cannot spin for good.
+// (a million empty polls in a row with no video BIOS call or DOS read or
+// write between them) is ended as a waiting read would end it, so that it
+// cannot spin for good.
 int dos_direct_input();
 
 // DOS function 07h: waits for the next byte and returns it.  When the key

@@ -279,7 +279,15 @@ void outp(std::uint16_t port, std::uint8_t value) {
 
 // ---- video BIOS -----------------------------------------------------------------
 
+namespace {
+unsigned long activity_count = 0;
+}
+
+void note_activity() { ++activity_count; }
+unsigned long activity() { return activity_count; }
+
 void int10(Regs& r) {
+    note_activity();
     const int rows = screen_rows(), cols = screen_cols();
     switch (r.ah()) {
     case 0x01:

@@ -117,6 +117,12 @@ bool reserve(std::size_t bytes);
 void release(std::size_t bytes);
 void set_free_memory(std::uint32_t bytes);
 
+// Work a program does besides reading keys: every video BIOS call and every
+// DOS read or write counts.  The keyboard uses it to tell a program that
+// polls for keys between pieces of work from one that only polls.
+void note_activity();
+unsigned long activity();
+
 // Resets machine, keyboard and DOS state together.
 void reset_all(const Config& cfg = Config{});
 

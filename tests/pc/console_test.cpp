@@ -135,6 +135,16 @@ TEST(Keyboard, ExhaustedInputEndsTheProgramThroughItsHandler) {
     EXPECT_EQ(h.run([] {
         for (;;) pc::dos_direct_input();
     }), 0);
+    // One that polls between pieces of work (a long listing) is never cut
+    // short, however many polls it makes.
+    EXPECT_EQ(h.run([] {
+        pc::Regs r;
+        for (long i = 0; i < 1'500'000; ++i) {
+            pc::dos_direct_input();
+            r.ax = 0x0F00;
+            pc::int10(r);
+        }
+    }), -1);
     // boot() inside the harness keeps the test's machine.
     pc::pokeb(0xB800, 0, 'K');
     pc::boot();
