@@ -183,10 +183,15 @@ void expand_wild(std::string pattern) {
         char letter = drive ? upper(pattern.substr(0, 1))[0]
                             : static_cast<char>('A' + pc::dos_get_drive());
         char cwd[64] = {};
-        pc::dos_get_cwd(drive ? letter - 'A' + 1 : 0, cwd);
-        dir = std::string(1, letter) + ":\\" + cwd;
+        // A current directory too deep for DOS's 64-byte answer: the matches
+        // are named relative to the drive's current directory ("C:NAME"),
+        // never as if they stood in the root.
+        if (pc::dos_get_cwd(drive ? letter - 'A' + 1 : 0, cwd) == 0)
+            dir = add_slash(std::string(1, letter) + ":\\" + cwd);
+        else
+            dir = std::string(1, letter) + ":";
     }
-    dir = add_slash(dir);
+    if (last != std::string::npos) dir = add_slash(dir);
     // Every match is taken: a pattern may name any number of files.
     pc::FindData fd;
     for (int ok = pc::dos_find_first(pattern.c_str(), 0, fd); ok == 1; ok = pc::dos_find_next(fd))

@@ -1,7 +1,11 @@
 // Command line, options, file list, help screens and the console.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "analyser/analysis/console.h"
 #include "analyser/analysis/minimal.h"
@@ -339,6 +343,24 @@ TEST_F(QvFixture, CommonExitBlanksTheRowsBelowTheCursor) {
     EXPECT_EQ(h.run([] { qv::common_exit(); }), 0);
     EXPECT_EQ(h.row(23), "on the last row");
     EXPECT_EQ(h.row(24), "");
+}
+
+// Started in a host directory deeper than DOS's 63 characters, a wildcard
+// still finds its matches in the current directory, never in the root.
+TEST(QvflowProgram, WildcardInADirectoryTooDeepForDos) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("qvflow-deep-" + std::to_string(::getpid())) /
+                   std::string(40, 'a') / std::string(40, 'b');
+    fs::create_directories(dir);
+    std::ofstream(dir / "items.tem", std::ios::binary) << "x = 1\r\n";
+    std::string run = "cd '" + dir.string() + "' && PC_HEADLESS=1 '" TEST_BIN_DIR
+                      "/QVflow' 'ITEM*' </dev/null >out.txt 2>&1";
+    ASSERT_EQ(std::system(run.c_str()), 0);
+    std::ifstream in(dir / "out.txt", std::ios::binary);
+    std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(out.find("Analyzing file C:ITEMS.TEM"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Cannot open"), std::string::npos) << out;
+    fs::remove_all(dir.parent_path().parent_path());
 }
 
 }  // namespace
