@@ -4,6 +4,7 @@
 #include "converter/design/legacy_formats.h"
 #include "converter/design/report.h"
 #include "converter/design/stream.h"
+#include "pc/dos.h"
 
 namespace viewer {
 
@@ -58,6 +59,17 @@ Opened open_design(design::Workspace& ws, const char* path) {
         out.ok = design::load_design(ws, s, path, &why) == 1;
         if (!out.ok && why.empty())
             why = "it looks trashed: its records are not where its record count says";
+        // The loader stops taking boxes when less than 32 KiB are free and
+        // keeps what it has (the converter says so in its message window,
+        // which is silent here); a design shown without its last boxes
+        // would look whole, so it is refused like one the current-layout
+        // reader has no memory for.
+        if (out.ok && std::uint32_t(pc::dos_largest_block()) * 16u < design::box_memory_floor) {
+            why = "it needs more memory than the PC has (its boxes stop after box " + std::to_string(ws.boxes.size()) +
+                  ")";
+            design::reset_workspace(ws);
+            out.ok = false;
+        }
     }
     if (!out.ok) out.reason = why.empty() ? "it cannot be read" : why;
     return out;

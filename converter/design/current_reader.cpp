@@ -10,9 +10,6 @@ namespace design {
 namespace {
 
 constexpr std::size_t max_rec_name = 8;
-// Memory a row may not take: what the rest of the program needs to go on
-// (windows, messages) once the design is in.
-constexpr std::uint32_t memory_reserve = 16u * 1024u;
 
 class Reader {
 public:
@@ -42,9 +39,12 @@ private:
         if (why_.empty()) why_ = why;
         return false;
     }
+    // A row is taken when the PC has room for it, and a box when 32 KiB are
+    // free, as the legacy loader takes them: whatever the converter held in
+    // memory and saved is read back on the same PC.
     bool room_for_row(std::size_t cells) {
         // A block costs its paragraphs and one more of header.
-        std::uint32_t need = std::uint32_t((cells * sizeof(cell) + 15) / 16 + 1) * 16u + memory_reserve;
+        std::uint32_t need = std::uint32_t((cells * sizeof(cell) + 15) / 16 + 1) * 16u;
         if (std::uint32_t(pc::dos_largest_block()) * 16u < need)
             return refuse("it needs more memory than the PC has (in " + where_ + ")");
         return true;
@@ -81,7 +81,7 @@ int Reader::run(std::string* refusal) {
                         done = true;
                     break;
                 }
-                if (std::uint32_t(pc::dos_largest_block()) * 16u < box_memory_floor + memory_reserve) {
+                if (std::uint32_t(pc::dos_largest_block()) * 16u < box_memory_floor) {
                     refuse("it needs more memory than the PC has (in " + where_ + ")");
                     break;
                 }

@@ -108,14 +108,19 @@ struct RoundTrip : ::testing::Test {
         out.to_memory();
         save_design(old, out);
         const std::string current = out.bytes();
+        // The design in words; its memory goes back to the PC before it
+        // is read again, as it does between two runs.
+        const std::string want = describe(old);
+        const std::uint16_t rows = old.root.height, cols = old.root.width;
+        reset_workspace(old);
 
         Workspace back;
         Stream again;
         Stream::from_bytes(again, current);
         ASSERT_EQ(read_current(back, again, &why), 1) << why;
-        EXPECT_EQ(describe(back), describe(old));
-        EXPECT_EQ(back.design_rows, old.root.height);
-        EXPECT_EQ(back.design_cols, old.root.width);
+        EXPECT_EQ(describe(back), want);
+        EXPECT_EQ(back.design_rows, rows);
+        EXPECT_EQ(back.design_cols, cols);
 
         // And the writer stores the design read back in the same bytes.
         Stream twice;
@@ -159,6 +164,19 @@ TEST_F(RoundTrip, HandBuiltCorners) {
     b.vars = {Var{"T", "F1", 'N', 3, 1}};
     for (int layout = 0; layout <= 4; ++layout)
         check(legacy_file(layout, {t}, root, {a, b}, 0, 0, false), "layout " + std::to_string(layout));
+}
+
+TEST_F(RoundTrip, DesignThatFillsThePCsMemory) {
+    // The loader keeps as many boxes as fit in memory; the reader takes
+    // rows and boxes by the same rule, so it reads all of them back.
+    using namespace fixtures;
+    Box root;
+    root.height = 25, root.width = 80;
+    Box full;
+    full.height = 25, full.width = 80;
+    full.text.rows.assign(25, Cells(80, 0x1741));
+    std::vector<Box> boxes(150, full);
+    check(legacy_file(4, {}, root, boxes), "150 full-screen boxes");
 }
 
 TEST_F(RoundTrip, BundledSampleDesigns) {

@@ -110,6 +110,13 @@ TEST_F(ViewerTest, OpensEveryLayoutAndRefusesWithAReason) {
     h.write_file("EMPTY.SD", "");
     h.write_file("ONE.SD", "x");
     h.write_file("TRASH.SD", fixtures::Bytes().w(3).w(0x0046).w(0x0101).b);
+    // More full-screen boxes than the PC's memory holds: the loader stops
+    // taking boxes, and a design without its last boxes is not shown.
+    fixtures::Box full;
+    full.height = 25, full.width = 80;
+    full.text.rows.assign(25, fixtures::Cells(80, 0x1741));
+    fixtures::Box root = full;
+    h.write_file("MANY.SD", fixtures::legacy_file(4, {}, root, std::vector<fixtures::Box>(150, full)));
     struct Case {
         const char* file;
         bool ok;
@@ -124,6 +131,7 @@ TEST_F(ViewerTest, OpensEveryLayoutAndRefusesWithAReason) {
         {"EMPTY.SD", false, "the file is empty", 0},
         {"ONE.SD", false, "too short", 0},
         {"TRASH.SD", false, "looks trashed", 0},
+        {"MANY.SD", false, "needs more memory than the PC has (its boxes stop after box ", 0},
         {"MISSING.SD", false, "cannot be opened", 0},
     };
     for (const Case& c : cases) {
