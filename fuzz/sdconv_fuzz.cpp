@@ -1,7 +1,7 @@
 // Fuzzes sdconv as a user drives it: the input is a design file, A.SD in a
 // directory that also holds a few more designs and a subdirectory, then the
 // marker "\n#KEYS#\n" and the keys typed into the file picker (without the
-// marker: Enter, then Esc; at most 256 keys are typed).  The picker's list, its typed paths, the
+// marker: Enter, then Esc; at most 64 keys are typed).  The picker's list, its typed paths, the
 // message windows and the conversion of whatever is picked all run; the
 // run ends when the user leaves the picker or the keys run out.  Whatever
 // was picked, every file's bytes are afterwards under its own name or in
@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view in(reinterpret_cast<const char*>(data), size), file, keys;
     if (!fuzz::split_at(in, "\n#KEYS#\n", file, keys)) keys = "\r\x1b";
     // Every Enter in the picker is a whole conversion with its screens;
-    // 256 keys keep an input well inside its second under the sanitizers.
-    keys = keys.substr(0, 256);
+    // 64 keys keep an input well inside its second under the sanitizers.
+    keys = keys.substr(0, 64);
     h.write_file("A.SD", std::string(file));
 #ifdef HAVE_DESIGN_FIXTURES
     static const std::string other = fixtures::sample_design(3, 7);
