@@ -1,9 +1,9 @@
 // Fuzzes sdconv as a user drives it: the input is a design file, A.SD in a
 // directory that also holds a few more designs and a subdirectory, then the
 // marker "\n#KEYS#\n" and the keys typed into the file picker (without the
-// marker: Enter, then Esc; at most 64 keys are typed).  The picker's list, its typed paths, the
-// message windows and the conversion of whatever is picked all run; the
-// run ends when the user leaves the picker or the keys run out.  Whatever
+// marker: Enter, then Esc; at most 64 keys are typed).  The picker's
+// list, its typed paths, the message windows and the conversion of
+// whatever is picked all run; the run ends when the user leaves the picker or the keys run out.  Whatever
 // was picked, every file's bytes are afterwards under its own name or in
 // its backup (the name with .OSD).
 #include <cstdio>
