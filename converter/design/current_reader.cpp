@@ -175,9 +175,6 @@ bool Reader::read_box(box& b, bool is_root) {
     if (is_root) {
         if (b.height > max_root_rows)
             return refuse("its screen has " + std::to_string(b.height) + " rows, more than 100");
-        if (b.width > max_design_cols)
-            return refuse("its screen has " + std::to_string(b.width) + " columns, more than " +
-                          std::to_string(max_design_cols));
         if (b.frame_style != 0) return refuse("its full-screen box has a frame");
         ws_.design_rows = b.height;
         ws_.design_cols = b.width;
@@ -185,9 +182,6 @@ bool Reader::read_box(box& b, bool is_root) {
         if (b.height > ws_.design_rows)
             return refuse(where_ + " has " + std::to_string(b.height) + " rows, more than the screen's " +
                           std::to_string(ws_.design_rows));
-        if (b.width > max_design_cols)
-            return refuse(where_ + " has " + std::to_string(b.width) + " columns, more than " +
-                          std::to_string(max_design_cols));
     }
     int flag = rd_byte(s_);
     if (!ok()) return false;

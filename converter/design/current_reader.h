@@ -31,12 +31,13 @@
 // and a file that ends early, holds a string longer than its buffer,
 // carries bytes after the end word or breaks a limit is refused with a
 // reason; the workspace is then empty.  Limits: a screen of at most 100
-// rows and 255 columns (the widest text screen a PC has is narrower), no
-// frame on the full-screen box, boxes no higher than the screen and no
-// wider than 255 columns, 512 variables, 128 local tables, 32 active
+// rows, no frame on the full-screen box, boxes no higher than the screen,
+// 512 variables, 128 local tables, 32 active
 // indexes and 32 active relations per table, 79 characters for the
 // dictionary's name, 8 for a box record's name, 255 for every other
-// string.
+// string.  Widths have no limit of their own: the layout has none, the
+// legacy loader takes any, and the memory check bounds what rows cost, so
+// whatever the converter saved is read back.
 #pragma once
 
 #include <cstdint>
@@ -48,7 +49,6 @@
 
 namespace design {
 
-constexpr std::uint16_t max_design_cols = 255;  // columns of a screen and of a box
 constexpr std::size_t max_ltabs = 128;          // local-table blocks of the dictionary section
 constexpr std::size_t max_dict_name = 79;       // the dictionary's name (an 80-byte buffer)
 

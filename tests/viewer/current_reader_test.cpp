@@ -131,12 +131,15 @@ TEST_F(ReaderTest, ScreenSizeComesFromTheRoot) {
     o.w(0x777C).byte(0);
     root(o, 43, 132);
     plain_box(o, 40, 100, 3, 32);  // fits only the larger screen
+    plain_box(o, 0, 0, 1, 300, 0x0700, {Cells(300, 0x0741)});  // wider than any screen: kept as it is
     o.w(0xFFFF);
     ASSERT_EQ(read(o), 1) << why;
     EXPECT_EQ(ws.design_rows, 43);
     EXPECT_EQ(ws.design_cols, 132);
-    ASSERT_EQ(ws.boxes.size(), 1u);
+    ASSERT_EQ(ws.boxes.size(), 2u);
     EXPECT_EQ(ws.boxes[0]->text_layer.rows.size(), 43u);
+    EXPECT_EQ(ws.boxes[1]->text_layer.rows[0].size(), 300u);
+    EXPECT_EQ(saved(), o.b);
 }
 
 TEST_F(ReaderTest, WholeDesign) {
@@ -262,7 +265,6 @@ TEST_F(ReaderTest, Refusals) {
         {"bytes after the end word", design([](Bytes& o) { root(o); }) + "x", "bytes follow its end word"},
         {"no end word", design([](Bytes& o) { root(o); }, false), "ends before its end word"},
         {"root of 101 rows", design([](Bytes& o) { root(o, 101); }), "101 rows, more than 100"},
-        {"root of 256 columns", design([](Bytes& o) { root(o, 25, 256); }), "256 columns"},
         {"framed root", design([](Bytes& o) {
              head(o, 0, 0, 1, 1, 1);
              o.byte(0).run("", 10).raw(std::string(5, '\0'));
