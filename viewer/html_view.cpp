@@ -112,7 +112,7 @@ std::string html_section(const design::Workspace& ws, int n, const std::string& 
 
 std::string html_refused(int n, const std::string& name, const std::string& reason) {
     return "<section class=\"design refused\" id=\"design-" + std::to_string(n) + "\">\n<h1>" + html_escape(name) +
-           "</h1>\n<p class=\"refused\">This design cannot be shown: " + html_escape(reason) + ".</p>\n</section>\n";
+           "</h1>\n<p class=\"refused\">This design cannot be shown: " + html_escape(utf8(reason)) + ".</p>\n</section>\n";
 }
 
 std::string html_document(const std::string& title, const std::vector<std::string>& sections) {

@@ -17,6 +17,7 @@ namespace viewer {
 
 // The section of design number `n` (1, 2 ...) of the page.
 std::string html_section(const design::Workspace& ws, int n, const std::string& name, const std::string& layout);
+// `reason` may quote the design's own names (code page 437).
 std::string html_refused(int n, const std::string& name, const std::string& reason);
 // The whole page around the sections.
 std::string html_document(const std::string& title, const std::vector<std::string>& sections);

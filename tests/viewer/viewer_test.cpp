@@ -168,6 +168,12 @@ TEST_F(ViewerTest, HtmlScreenRunsCarryTheColours) {
     EXPECT_EQ(viewer::html_screen(img, "s"),
               "<pre class=\"screen\" id=\"s\"><span style=\"color:#FFFF55;background:#0000AA\">AA</span>"
               "<span style=\"color:#FFFFFF;background:#AA0000\" class=\"blink\">&lt;&amp;</span>\n</pre>\n");
+    // The colour adapter's palette: colour 6 is brown, not dark yellow, and
+    // 8 to 15 are the bright set.
+    const char* const cga[16] = {"#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA",
+                                 "#AA5500", "#AAAAAA", "#555555", "#5555FF", "#55FF55", "#55FFFF",
+                                 "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF"};
+    for (int i = 0; i < 16; ++i) EXPECT_STREQ(viewer::cga_colour(i), cga[i]) << "colour " << i;
 }
 
 TEST_F(ViewerTest, BrowserStepsThroughTheBoxes) {
