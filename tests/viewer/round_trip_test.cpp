@@ -164,6 +164,22 @@ TEST_F(RoundTrip, HandBuiltCorners) {
     b.vars = {Var{"T", "F1", 'N', 3, 1}};
     for (int layout = 0; layout <= 4; ++layout)
         check(legacy_file(layout, {t}, root, {a, b}, 0, 0, false), "layout " + std::to_string(layout));
+
+    // First generation: a box without a frame (eight blank frame
+    // characters) with a record and the flag (kind 9F00h), a text byte 0
+    // (the cell 0, not a blank), a frame of style 1 (no characters) with
+    // an absent row, and a variable of a table named only by it.
+    V1Box plain;
+    plain.kind0 = 0x9F00;
+    plain.rec_str = {"REC", "", "x"};
+    plain.text = V1Layer{1, 1, 2, 4, 0x2F00, ' ', {std::string("ab\0d", 4), std::nullopt}};
+    plain.vars = {V1Var{"CODE", "B:\\T.DBF", 'C', 4}};
+    V1Box bare;
+    bare.frame_style = 1;
+    bare.frame = V1Layer{5, 5, 2, 3, 0x0700, ' ', {std::string("\xB3\xB3\xB3", 3), std::nullopt}};
+    bare.text = V1Layer{5, 5, 2, 3, 0x0700, ' ', {}};
+    V1Layer v1root{0, 0, 25, 80, 0x0700, ' ', {std::string(80, 'R')}};
+    check(v1_file({plain, bare}, {}, v1root), "first generation");
 }
 
 TEST_F(RoundTrip, DesignThatFillsThePCsMemory) {
