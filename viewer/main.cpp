@@ -1,6 +1,7 @@
 // sdview: shows design files (.SD) of every layout as the screens they
 // describe, on the terminal, as text or as a web page.
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -140,6 +141,29 @@ int main(int argc, char** argv) {
     if (bad || args.empty()) {
         write_fd(2, usage_text);
         pc::dos_exit(2);
+    }
+
+    // A page written over a design would destroy it: over one of the
+    // designs it shows, or, when the page's name was forgotten
+    // (`sdview --html A.SD B.SD`), over the first design named.  A page
+    // under a design's own extension (.SD, or .OSD of a backup) or the
+    // name of a design shown is refused, and nothing is written at all.
+    if (out == Output::html) {
+        const std::size_t dot = html_file.find_last_of(".\\/:");
+        std::string ext = dot != std::string::npos && html_file[dot] == '.' ? html_file.substr(dot + 1) : "";
+        for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (ext == "SD" || ext == "OSD") {
+            write_fd(2, "sdview: the page " + html_file + " would take a design's name (." + ext +
+                            "); nothing is written\n");
+            pc::dos_exit(1);
+        }
+        const std::string page = pc::host_path(html_file.c_str());
+        for (const std::string& arg : args)
+            for (const std::string& file : expand(arg))
+                if (!page.empty() && pc::host_path(file.c_str()) == page) {
+                    write_fd(2, "sdview: the page " + html_file + " is one of the designs shown; nothing is written\n");
+                    pc::dos_exit(1);
+                }
     }
 
     g_on_screen = out == Output::screen;

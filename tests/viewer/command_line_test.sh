@@ -36,6 +36,12 @@ run 1 "" "sdview: NOPE.SD cannot be shown: the file cannot be opened" --text NOP
 run 1 "" "sdview: Z*.SD cannot be shown: no files match" --text 'Z*.SD'
 run 1 "" "sdview: the page nodir/page.html cannot be written" --html nodir/page.html TYPE4.SD
 run 0 "" "" --html page.html TYPE4.SD
+# The page's name forgotten: the first design would become the page.
+cp TYPE4.SD KEEP.SD
+run 1 "" "sdview: the page KEEP.SD would take a design's name (.SD); nothing is written" --html KEEP.SD TYPE4.SD
+cp KEEP.SD KEEP.DAT
+run 1 "" "sdview: the page ./keep.dat is one of the designs shown; nothing is written" --html ./keep.dat 'K*.DAT'
+cmp -s KEEP.SD TYPE4.SD && cmp -s KEEP.DAT TYPE4.SD || fail "the page was written over a design"
 grep -q '<section class="design" id="design-1">' page.html || fail "no page written"
 run 0 "usage: sdview [--text | --html FILE] DESIGN..." "" --help
 run 2 "" "usage: sdview" --text
