@@ -9,13 +9,15 @@
 // output file.  Keys for the screen's pauses are blanks, then they run out.
 // A last part after "\n#ARGS#\n" is a command line of its own (words
 // split at blanks), used instead of the one the option bytes make, so
-// that option words, patterns and FROM lists are fuzzed too.
+// that option words, patterns and FROM lists are fuzzed too.  The screen's
+// size and adapter may come from the input's very end (common.h).
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "analyser/driver.h"
 #include "fuzz/common.h"
+#include "pc/machine.h"
 
 namespace {
 
@@ -30,6 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::fresh_input();
     pc::testing::Harness& h = fuzz::harness();
     std::string_view whole(reinterpret_cast<const char*>(data), size), in, words, files, opts;
+    fuzz::screen_from(whole);
+    const pc::Config screen = pc::config();
     const bool own_args = fuzz::split_at(whole, "\n#ARGS#\n", in, words);
     std::uint8_t o1 = 0x1F, o2 = 0x23;
     if (fuzz::split_at(in, "\n#OPTS#\n", files, opts)) {
@@ -83,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto run = [&](const std::vector<std::string>& words) {
         qv::reset_qvflow();
         fuzz::fresh_machine();
+        pc::reset_all(screen);
         h.keys(std::string(64, ' '));
         h.run([&] { qv::qvflow_main(words); });
     };

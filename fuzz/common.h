@@ -26,4 +26,10 @@ void fresh_machine();
 bool split_at(std::string_view in, std::string_view marker, std::string_view& head,
               std::string_view& tail);
 
+// An input may end with "\n#SCREEN#\n" and three bytes: the screen's
+// rows (1 to 60), columns (1 to 132) and adapter (EGA, CGA or mono) for
+// this input.  Cuts that part off `in` and powers the machine on with it;
+// without it the machine stays as it is (80 x 25, EGA).
+void screen_from(std::string_view& in);
+
 }  // namespace fuzz

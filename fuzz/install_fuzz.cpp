@@ -4,6 +4,7 @@
 // the questions, pauses and directory offers.  The run ends by the script's
 // end, a stop or the keys running out; every way ends through the program's
 // exit.  The command interpreter is /bin/true, so `@DOS` lines run nothing.
+// The screen's size and adapter may come from the input's end (common.h).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     install::reset_installer();
     pc::testing::Harness& h = fuzz::harness();
     std::string_view in(reinterpret_cast<const char*>(data), size), script, keys;
+    fuzz::screen_from(in);
     if (!fuzz::split_at(in, "\n#KEYS#\n", script, keys)) keys = std::string_view("\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r");
     h.write_file("INSTALL.CFG", std::string(script));
     h.keys(keys);
