@@ -2,6 +2,7 @@
 // describe, on the terminal, as text or as a web page.
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -93,6 +94,22 @@ void refuse(const std::string& file, const std::string& reason) {
 
 void input_exhausted() { finish(); }
 
+// The design being read.  The legacy loader takes memory as it goes, and a
+// design whose rows need more than the PC has ends the program from inside
+// the load, with the allocation message; the file is then named with the
+// reason, after the PC layer has given the terminal back, and the exit
+// status says that a design could not be shown.
+std::string g_loading;
+
+void ended_while_loading() {
+    if (g_loading.empty()) return;
+    std::string line = "sdview: " + g_loading + " cannot be shown: it needs more memory than the PC has\n";
+    std::fflush(nullptr);
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
 bool has_wildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
 
 // The files an argument stands for: itself, or the matches of a pattern
@@ -168,6 +185,7 @@ int main(int argc, char** argv) {
 
     g_on_screen = out == Output::screen;
     pc::on_input_exhausted(input_exhausted);
+    std::atexit(ended_while_loading);
     design::Workspace ws;
     std::vector<std::string> sections;
     int n = 0;
@@ -176,7 +194,9 @@ int main(int argc, char** argv) {
         if (files.empty()) refuse(arg, "no files match");
         for (const std::string& file : files) {
             ++n;
+            g_loading = file;
             viewer::Opened o = viewer::open_design(ws, file.c_str());
+            g_loading.clear();
             if (!o.ok) {
                 refuse(file, o.reason);
                 if (out == Output::html) sections.push_back(viewer::html_refused(n, file, o.reason));
