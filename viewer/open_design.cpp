@@ -63,8 +63,11 @@ Opened open_design(design::Workspace& ws, const char* path) {
         // keeps what it has (the converter says so in its message window,
         // which is silent here); a design shown without its last boxes
         // would look whole, so it is refused like one the current-layout
-        // reader has no memory for.
-        if (out.ok && std::uint32_t(pc::dos_largest_block()) * 16u < design::box_memory_floor) {
+        // reader has no memory for.  The load stopped so when memory is
+        // that low and the file goes on after what was read (a first-
+        // generation design that ends with little memory left is whole).
+        if (out.ok && std::uint32_t(pc::dos_largest_block()) * 16u < design::box_memory_floor &&
+            design::rd_byte(s) >= 0) {
             why = "it needs more memory than the PC has (its boxes stop after box " + std::to_string(ws.boxes.size()) +
                   ")";
             design::reset_workspace(ws);

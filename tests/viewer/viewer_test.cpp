@@ -145,6 +145,27 @@ TEST_F(ViewerTest, OpensEveryLayoutAndRefusesWithAReason) {
     EXPECT_EQ(h.output(), "");
 }
 
+TEST_F(ViewerTest, AFirstGenerationDesignThatEndsWithLittleMemoryIsWhole) {
+    // Its root is read after its boxes, so a whole design can leave less
+    // than the 32 KiB a box needs: it is shown, not taken for one cut short.
+    fixtures::V1Layer root{0, 0, 25, 80, 0x0700, ' ', {}};
+    root.rows.assign(25, std::string(80, 'R'));
+    fixtures::V1Box b;
+    b.text = fixtures::V1Layer{2, 2, 3, 10, 0x1F00, ' ', {std::string(10, 'B')}};
+    h.write_file("LOW.SD", fixtures::v1_file({b}, {}, root));
+    const std::uint32_t before = pc::free_memory();
+    ASSERT_TRUE(viewer::open_design(ws, "LOW.SD").ok);
+    const std::uint32_t cost = before - pc::free_memory();
+    reset_workspace(ws);
+    pc::set_free_memory(cost + 30u * 1024u);
+    viewer::Opened o = viewer::open_design(ws, "LOW.SD");
+    EXPECT_LT(pc::free_memory(), box_memory_floor);
+    EXPECT_TRUE(o.ok) << o.reason;
+    EXPECT_EQ(ws.boxes.size(), 1u);
+    reset_workspace(ws);
+    pc::set_free_memory(before);
+}
+
 TEST_F(ViewerTest, TextViewListsScreensVariablesAndTables) {
     two_boxes();
     std::string t = viewer::design_text(ws, "X.SD", "layout 4");
