@@ -11,14 +11,7 @@ namespace {
 using qvtest::crlf;
 using qvtest::QvFixture;
 
-std::string lines(std::initializer_list<const char*> ls) {
-    std::string s;
-    for (const char* l : ls) {
-        s += l;
-        s += "\r\n";
-    }
-    return s;
-}
+using qvtest::lines;
 
 const std::string loop_in_if = lines({"<<qvcode>>", "Function F", "For i = 1 TO n", "   x = i",
                                       "   If x > 2  ", "      Loop", "   Endif", "Next", "Return",

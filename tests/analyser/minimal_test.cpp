@@ -14,14 +14,7 @@ namespace {
 using qvtest::crlf;
 using qvtest::QvFixture;
 
-std::string lines(std::initializer_list<const char*> ls) {
-    std::string s;
-    for (const char* l : ls) {
-        s += l;
-        s += "\r\n";
-    }
-    return s;
-}
+using qvtest::lines;
 
 // A template calling A (which calls B and loads T2, whose own code calls
 // C), a name defined nowhere and a function of its own; B and C call each

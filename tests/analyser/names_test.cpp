@@ -11,14 +11,7 @@ namespace {
 using qvtest::crlf;
 using qvtest::QvFixture;
 
-std::string lines(std::initializer_list<const char*> ls) {
-    std::string s;
-    for (const char* l : ls) {
-        s += l;
-        s += "\r\n";
-    }
-    return s;
-}
+using qvtest::lines;
 
 const char* const bar = "* ------------------------------------------------ *";
 const char* const end_bar = "\n* ================================================ *\n\n";

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,17 @@ inline std::string crlf(const std::string& s) {
         r += c;
     }
     return r;
+}
+
+// Lines joined with CR LF, the last one ended too (so the file has one
+// more, empty, line).
+inline std::string lines(std::initializer_list<const char*> ls) {
+    std::string s;
+    for (const char* l : ls) {
+        s += l;
+        s += "\r\n";
+    }
+    return s;
 }
 
 struct QvFixture : ::testing::Test {

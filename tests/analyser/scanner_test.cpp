@@ -11,16 +11,7 @@ namespace {
 
 using qvtest::QvFixture;
 
-// Lines joined with CR LF, the last one ended too (so the file has one
-// more, empty, line).
-std::string lines(std::initializer_list<const char*> ls) {
-    std::string s;
-    for (const char* l : ls) {
-        s += l;
-        s += "\r\n";
-    }
-    return s;
-}
+using qvtest::lines;
 
 // Messages shown: "  at line " followed by a digit.
 int message_count(const std::string& out) {
