@@ -17,8 +17,11 @@ namespace {
 
 constexpr std::size_t file_buffer = 4096;  // each open file's buffer from DOS
 
-// The script, open for reading from its start to its end.
+// The script, open for reading from its start to its end, and its host
+// path: a ">" line naming the script itself would empty it while it is
+// being read, so such an output file is refused.
 int script_handle = -1;
+std::string script_host;
 
 // The output file: its handle (-1 none) and the bytes not yet written.
 int out_handle = -1;
@@ -74,6 +77,7 @@ void write_cfg_line(std::string_view line) {
 // closed first, so that none of its lines is lost.
 bool open_output(const std::string& name) {
     close_output_or_fail();
+    if (!script_host.empty() && pc::host_path(name.c_str()) == script_host) return false;
     if (!pc::reserve(file_buffer)) return false;
     int h = pc::dos_create(name.c_str());
     if (h < 0) {
@@ -121,6 +125,7 @@ void reset_installer() {
     line_no = 0;
     last_delim = 0;
     script_handle = -1;
+    script_host.clear();
     out_handle = -1;
     out_buf.clear();
     reset_vars();
@@ -459,6 +464,7 @@ void install_main(int argc, const char* const* argv) {
         quit();
     }
 
+    script_host = pc::host_path(path.c_str());
     script_reader reader(script_handle);
     while (reader.read_line(line_buf)) {
         line_no = static_cast<std::int16_t>(line_no + 1);

@@ -178,6 +178,7 @@ TEST(Install, StopMessages) {
         {"* one\n<\n", "No file to close.", 2},
         {"<<\n", "No file to close.", 1},
         {">NODIR\\X.CFG\n", "Cannot create file NODIR\\X.CFG", 1},
+        {"\n>a:install.cfg\n", "Cannot create file a:install.cfg", 2},  // never over the script
         {"\n\n?NOSUCH\n", "Varname not found.", 3},
         {"?DR\n", "Varname not found.", 1},
         {"@FOO=1\n", "Assignment to unknown variable: FOO", 1},
