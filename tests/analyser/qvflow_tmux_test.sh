@@ -4,41 +4,13 @@
 # lines with its prompt and runs on without pauses after C, and Ctrl-C at
 # the pause.
 # Arguments: BIN_DIR SOURCE_DIR.
-set -u
-BIN=$(cd "${1:?bin directory}" && pwd)
-command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed"; exit 77; }
-[ -x "$BIN/QVflow" ] || { echo "FAIL: $BIN/QVflow is not built"; exit 1; }
+source "$(dirname "$0")/../tmux_lib.sh" || exit 1
+tmux_test qvflow-tmux QVflow
 
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/qvflow-tmux.XXXXXX")
-SOCK=
-SOCKETS=()
-export TERM=xterm
-tmx() { tmux -L "$SOCK" -f /dev/null "$@"; }
-cleanup() {
-    local s
-    for s in "${SOCKETS[@]}"; do tmux -L "$s" kill-server >/dev/null 2>&1; done
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-pane() { tmx capture-pane -p -t t 2>/dev/null; }
-fail() { echo "FAIL: $*"; echo "--- pane:"; pane; exit 1; }
-# wait_for TEXT: polls the pane for up to 10 seconds.
-wait_for() {
-    local i
-    for i in $(seq 1 200); do
-        pane | grep -qF -- "$1" && return 0
-        sleep 0.05
-    done
-    fail "no \"$1\" on the screen"
-}
 # run ARGS...: QVflow in a new pane of a tmux server of its own; the pane
 # shows "EXITED n" afterwards.
 run() {
-    SOCK="qvflow-tmux-$$-${#SOCKETS[@]}-$RANDOM"
-    SOCKETS+=("$SOCK")
-    tmx new-session -d -s t -x 80 -y 25 \
-        "cd '$WORK' && '$BIN/QVflow' $*; echo EXITED \$?; sleep 60"
+    start_server 80 25 "cd '$WORK' && '$PROG' $*; echo EXITED \$?; sleep 60"
 }
 
 # The help screens, a key between them.

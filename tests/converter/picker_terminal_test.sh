@@ -3,45 +3,9 @@
 # and the "<type it in>" prompt and the message window take their keys;
 # Esc leaves with exit status 0.
 # Arguments: BIN_DIR SOURCE_DIR.
-set -u
-BIN=$(cd "${1:?bin directory}" && pwd)
-command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed"; exit 77; }
-PROG=$BIN/sdconv
-[ -x "$PROG" ] || { echo "sdconv is not built"; exit 77; }
+source "$(dirname "$0")/../tmux_lib.sh" || exit 1
+tmux_test picker-tmux sdconv
 
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/picker-tmux.XXXXXX")
-SOCK="picker-tmux-$$-$RANDOM"
-export TERM=xterm
-unset TMUX
-tmx() { tmux -L "$SOCK" -f /dev/null "$@"; }
-cleanup() {
-    tmx kill-server >/dev/null 2>&1
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-pane() { tmx capture-pane -p -t t "$@"; }
-fail() {
-    echo "FAIL: $*"
-    echo "--- pane:"
-    pane 2>/dev/null
-    exit 1
-}
-wait_for() {
-    local i
-    for ((i = 0; i < 200; i++)); do
-        pane 2>/dev/null | grep -qF -- "$1" && return 0
-        sleep 0.05
-    done
-    fail "timed out waiting for '$1'"
-}
-wait_gone() {
-    local i
-    for ((i = 0; i < 200; i++)); do
-        pane 2>/dev/null | grep -qF -- "$1" || return 0
-        sleep 0.05
-    done
-    fail "'$1' did not go away"
-}
 # highlighted NAME: the entry is shown in reverse video (black on grey).
 e=$'\e'
 highlighted() {
@@ -57,9 +21,8 @@ cd '$WORK/files'
 echo "exit=\$?"
 exec sleep 300
 SCRIPT
-tmx new-session -d -s t -x 80 -y 25 \
-    "env -u PC_HEADLESS -u PC_ADAPTER -u PC_DRIVES TERM=screen LC_ALL=C.UTF-8 bash --norc --noprofile '$WORK/run.sh'" ||
-    { echo "tmux cannot start here"; exit 77; }
+start_server 80 25 \
+    "env -u PC_HEADLESS -u PC_ADAPTER -u PC_DRIVES TERM=screen LC_ALL=C.UTF-8 bash --norc --noprofile '$WORK/run.sh'"
 
 # The list: the pattern as title, upper-case names, 19 rows, a scroll bar.
 wait_for " *.SD "

@@ -2,36 +2,8 @@
 # field opens in reverse video after its prompt, takes the editing keys as
 # typed, and the configuration file gets the answers.
 # Arguments: BIN_DIR SOURCE_DIR.
-set -u
-BIN=$(cd "${1:?bin directory}" && pwd)
-command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed"; exit 77; }
-PROG=$BIN/install
-[ -x "$PROG" ] || { echo "FAIL: $PROG is not built"; exit 1; }
-
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/install-tmux.XXXXXX")
-SOCK="install-tmux-$$-$RANDOM"
-export TERM=xterm
-tmx() { tmux -L "$SOCK" -f /dev/null "$@"; }
-cleanup() {
-    tmx kill-server >/dev/null 2>&1
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-pane() { tmx capture-pane -p -t t "$@"; }
-fail() {
-    echo "FAIL: $*"
-    echo "--- pane:"
-    pane -S - 2>/dev/null
-    exit 1
-}
-wait_for() {
-    local i
-    for ((i = 0; i < 200; i++)); do
-        pane -S - 2>/dev/null | grep -qF -- "$1" && return 0
-        sleep 0.05
-    done
-    fail "timed out waiting for '$1'"
-}
+source "$(dirname "$0")/../tmux_lib.sh" || exit 1
+tmux_test install-tmux install
 
 mkdir -p "$WORK/floppy" "$WORK/hd/APPS"
 printf '%s\r\n' '"Directory: ' '?QVDIR' '"Network: ' '?MULTI' '>C:\OUT.CFG' '{QVDIR}|{MULTI}' '<' \
@@ -42,11 +14,10 @@ cd '$WORK'
 echo "exit=\$?"
 exec sleep 300
 SCRIPT
-tmx new-session -d -s t -x 80 -y 25 \
-    "env -u PC_HEADLESS -u PC_ADAPTER -u COMSPEC PC_DRIVES='A=$WORK/floppy;C=$WORK/hd' TERM=screen LC_ALL=C.UTF-8 bash --norc --noprofile '$WORK/run.sh'" ||
-    fail "tmux did not start"
+start_server 80 25 \
+    "env -u PC_HEADLESS -u PC_ADAPTER -u COMSPEC PC_DRIVES='A=$WORK/floppy;C=$WORK/hd' TERM=screen LC_ALL=C.UTF-8 bash --norc --noprofile '$WORK/run.sh'"
 
-wait_for "Directory: C:QV"
+wait_for "Directory: C:QV" -S -
 # The field is in reverse video (black on grey) while it is edited, and the
 # cursor stands on its first character.
 e=$'\e'
@@ -57,11 +28,11 @@ pane -e | grep -qE "Directory: ($e\\[[0-9;]*m)*$e\\[([0-9]+;)*(7|47)(;[0-9]+)*m(
 # Ctrl-Home empties the field; a typing slip is mended with Backspace and a
 # letter inserted in insert mode.
 tmx send-keys -t t C-Home 'c:\apXs' Left BSpace IC p
-wait_for "Directory: c:\\apps"
+wait_for "Directory: c:\\apps" -S -
 tmx send-keys -t t Enter
-wait_for "Network:"
+wait_for "Network:" -S -
 tmx send-keys -t t y Enter
-wait_for "exit=0"
+wait_for "exit=0" -S -
 pane -S - | grep -qF "All done." || fail "the script did not run to its end"
 
 got=$(cat "$WORK/hd/OUT.CFG")

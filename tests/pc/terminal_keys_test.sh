@@ -1,6 +1,6 @@
 # The live terminal in tmux: glyphs and colours on the screen, keys decoded
 # into PC keys, and the terminal as it was after Esc ends the program.
-source "$(dirname "$0")/tmux_lib.sh"
+source "$(dirname "$0")/tmux_lib.sh" || exit 1
 
 # tmux key names and the DOS bytes pc_keyecho shows for them.
 keys=(Up Down Left Right C-Left C-Right F1 F5 F10 NPage PPage Home End IC DC

@@ -1,7 +1,7 @@
 # The live terminal in tmux when the program does not end by itself: a stop
 # and continue, a resize, SIGTERM and a crash.  Each time the shell gets its
 # terminal modes back and the final screen stays in the pane.
-source "$(dirname "$0")/tmux_lib.sh"
+source "$(dirname "$0")/tmux_lib.sh" || exit 1
 
 # Stop and continue (SIGTSTP, SIGSTOP), resize, then SIGTERM.
 start_pane screen

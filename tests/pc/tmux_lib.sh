@@ -1,33 +1,9 @@
 # Shared by the terminal's tmux tests (sourced, not run by itself): runs
 # pc_keyecho in a detached tmux pane of 80 x 25 between two snapshots of the
-# pane's terminal modes, with polling helpers.  Arguments: BIN_DIR SOURCE_DIR.
-set -u
-BIN=$(cd "${1:?bin directory}" && pwd)
-command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed"; exit 77; }
-PROG=$BIN/pc_keyecho
-[ -x "$PROG" ] || { echo "FAIL: $PROG is not built"; exit 1; }
-
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/pcterm.XXXXXX")
-SOCKETS=()
-SOCK=
-export TERM=xterm  # for tmux itself; the pane gets the TERM of each run
-unset TMUX         # a test run from inside tmux starts its own servers
-
-tmx() { tmux -L "$SOCK" -f /dev/null "$@"; }
-cleanup() {
-    local s
-    for s in "${SOCKETS[@]}"; do tmux -L "$s" kill-server >/dev/null 2>&1; done
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-pane() { tmx capture-pane -p -t t "$@"; }
-fail() {
-    echo "FAIL: $*"
-    echo "--- pane with history:"
-    pane -S - 2>/dev/null
-    exit 1
-}
+# pane's terminal modes.  The tmux plumbing (tmx, pane, fail, wait_for,
+# wait_gone) comes from tests/tmux_lib.sh.  Arguments: BIN_DIR SOURCE_DIR.
+source "$(dirname "${BASH_SOURCE[0]}")/../tmux_lib.sh" || exit 1
+tmux_test pcterm pc_keyecho
 
 # start_pane TERM [program arguments]: a new tmux server with one pane
 # running the program (with the environment settings in $PANE_ENV);
@@ -35,8 +11,6 @@ fail() {
 start_pane() {
     local term=$1
     shift
-    SOCK="pcterm-$$-${#SOCKETS[@]}-$RANDOM"
-    SOCKETS+=("$SOCK")
     rm -f "$WORK/before" "$WORK/after" "$WORK/stopped" "$WORK/go" "$WORK/pid" "$WORK/child"
     # bash with job control, so that a stopped program comes back with fg.
     cat >"$WORK/run.sh" <<SCRIPT
@@ -58,30 +32,8 @@ stty -g >"$WORK/after"
 echo "== shell again =="
 exec sleep 300
 SCRIPT
-    tmx new-session -d -s t -x 80 -y 25 \
-        "env -u PC_HEADLESS -u PC_ADAPTER -u PC_DRIVES -u COMSPEC TERM=$term LC_ALL=C.UTF-8 ${PANE_ENV:-} bash --norc --noprofile '$WORK/run.sh'" ||
-        { [ ${#SOCKETS[@]} -eq 1 ] && { echo "tmux cannot start here"; exit 77; }; fail "tmux did not start"; }
-}
-
-# wait_for TEXT [capture options]: polls the pane (10 s at most).
-wait_for() {
-    local text=$1 i
-    shift
-    for ((i = 0; i < 200; i++)); do
-        pane "$@" 2>/dev/null | grep -qF -- "$text" && return 0
-        sleep 0.05
-    done
-    fail "timed out waiting for '$text'"
-}
-
-# wait_gone TEXT: polls until the visible pane no longer shows TEXT.
-wait_gone() {
-    local i
-    for ((i = 0; i < 200; i++)); do
-        pane 2>/dev/null | grep -qF -- "$1" || return 0
-        sleep 0.05
-    done
-    fail "'$1' did not go away"
+    start_server 80 25 \
+        "env -u PC_HEADLESS -u PC_ADAPTER -u PC_DRIVES -u COMSPEC TERM=$term LC_ALL=C.UTF-8 ${PANE_ENV:-} bash --norc --noprofile '$WORK/run.sh'"
 }
 
 program_pid() {

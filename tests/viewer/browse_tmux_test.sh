@@ -3,51 +3,16 @@
 # boxes one at a time, the variables and tables windows, Esc to leave; and
 # a design that cannot be read named on the screen after the others.
 # Usage: browse_tmux_test.sh BIN_DIR SOURCE_DIR; exit 77 without tmux.
-set -u
-bin=$(cd "$1" && pwd)
-src=$2
-command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
-[ -x "$bin/sdview" ] || { echo "FAIL: $bin/sdview is not built"; exit 1; }
-work=$(mktemp -d "${TMPDIR:-/tmp}/sdview.XXXXXX")
-sock="sdview-$$-$RANDOM"
-export TERM=xterm
-unset TMUX
-tmx() { tmux -L "$sock" -f /dev/null "$@"; }
-trap 'tmx kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT
-pane() { tmx capture-pane -p -t t "$@"; }
-fail() {
-  echo "FAIL: $*"
-  echo "--- pane:"
-  pane -S - 2>/dev/null
-  exit 1
-}
-wait_for() {
-  local i
-  for ((i = 0; i < 200; i++)); do
-    pane 2>/dev/null | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  fail "timed out waiting for '$1'"
-}
+source "$(dirname "$0")/../tmux_lib.sh" || exit 1
+tmux_test sdview sdview
 absent() { pane | grep -qF -- "$1" && fail "'$1' is still shown"; return 0; }
-# Waits until a text has left the screen (a window closing), however slow
-# the machine is under a parallel test run.
-gone() {
-  local i
-  for ((i = 0; i < 200; i++)); do
-    pane 2>/dev/null | grep -qF -- "$1" || return 0
-    sleep 0.05
-  done
-  fail "'$1' is still shown"
-}
 
-cp "$src/samples/sdconv/TYPE4.SD" "$work/ORDERS.SD"
-printf 'junk' >"$work/BAD.SD"
+cp "$SRC/samples/sdconv/TYPE4.SD" "$WORK/ORDERS.SD"
+printf 'junk' >"$WORK/BAD.SD"
 # 100 x 30: room for the status line below the 25 rows of the design.
 start() {
-  tmx new-session -d -s t -x 100 -y 30 \
-    "cd '$work' && env -u PC_HEADLESS -u PC_ADAPTER -u PC_DRIVES TERM=xterm-256color LC_ALL=C.UTF-8 '$bin/sdview' $*; echo exit=\$?; sleep 300" ||
-    { echo "tmux cannot start here: skipped"; exit 77; }
+  start_server 100 30 \
+    "cd '$WORK' && env -u PC_HEADLESS -u PC_ADAPTER -u PC_DRIVES TERM=xterm-256color LC_ALL=C.UTF-8 '$PROG' $*; echo exit=\$?; sleep 300"
 }
 
 start ORDERS.SD
@@ -74,7 +39,7 @@ wait_for "Variables of box 1"
 wait_for "CUSTNO      N    6     0   CUST"
 wait_for "TOTAL(A)    N    10    2   CUST"
 tmx send-keys -t t Escape
-gone "Variables of box 1"
+wait_gone "Variables of box 1"
 wait_for "│Customer 6"
 
 tmx send-keys -t t Right
@@ -87,7 +52,7 @@ wait_for "Local tables"
 wait_for "active indexes:   CUSTNO, CUSTNAME"
 wait_for "active relations: ORDERS"
 tmx send-keys -t t Escape
-gone "Local tables"
+wait_gone "Local tables"
 
 tmx send-keys -t t Right
 wait_for "whole design: 3 boxes"
@@ -101,7 +66,6 @@ wait_for "exit=0"
 tmx kill-server >/dev/null 2>&1
 
 # A design that cannot be read: the others are shown, then the reason.
-sock="sdview-$$-$RANDOM-2"
 start BAD.SD ORDERS.SD
 wait_for "whole design: 3 boxes"
 tmx send-keys -t t Escape
