@@ -359,6 +359,13 @@ int Loader::load_v1(int n) {
         return 0;
     }
     if (!read_rows_v1(ws_.root, ws_.root.text_layer, max_root_rows)) return 1;
+    // The screen comes last in this layout: only now can a box higher than
+    // it be told, which the current layout cannot hold either.
+    for (const auto& b : ws_.boxes)
+        if (b->height > ws_.root.height)
+            return refuse("a box of " + std::to_string(b->height) + " rows is higher than the design's " +
+                          std::to_string(ws_.root.height)),
+                   1;
     claim_vars(ws_.root);
     std::uint16_t w = rd_word(s_);
     if (any_boxrec(ws_) && !s_.eof()) {
