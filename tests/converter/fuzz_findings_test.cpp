@@ -1,0 +1,78 @@
+// Designs the fuzzer found: what the converter takes must be a design the
+// current layout holds.  A first-generation file names its screen last, so
+// a box higher than that screen is only known at the end; it is refused
+// like a box higher than the design's rows in the other layouts, before
+// anything is changed, instead of being written as a current file that
+// the current-layout reader refuses.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "converter/design/current_format.h"
+#include "converter/design/current_reader.h"
+#include "converter/design/legacy_formats.h"
+#include "converter/design/report.h"
+#include "design_fixtures.h"
+#include "pc/testing/harness.h"
+
+namespace {
+
+using namespace design;
+using namespace fixtures;
+
+struct Loaded {
+    int taken;
+    std::string why, saved;
+};
+
+Loaded load(const std::string& bytes) {
+    Workspace ws;
+    Stream in;
+    Stream::from_bytes(in, bytes);
+    Loaded r;
+    r.taken = load_design(ws, in, "C:\\X\\F.SD", &r.why);
+    if (r.taken) {
+        Stream out;
+        out.to_memory();
+        save_design(ws, out);
+        r.saved = out.bytes();
+    }
+    empty_workspace(ws);
+    return r;
+}
+
+TEST(FuzzFindings, FirstGenerationBoxHigherThanItsScreen) {
+    pc::testing::Harness h;
+    set_report_mode({.unattended = true});
+    V1Box tall;
+    tall.text = V1Layer{0, 0, 6, 4};
+    V1Box fits;
+    fits.text = V1Layer{0, 0, 5, 4};
+    struct Case {
+        const char* name;
+        std::string file;
+        int taken;
+        std::string why;
+    } cases[] = {
+        {"a box higher than the screen", v1_file({tall}, {}, V1Layer{0, 0, 5, 80}), 0,
+         "a box of 6 rows is higher than the design's 5"},
+        {"a box as high as the screen", v1_file({fits}, {}, V1Layer{0, 0, 5, 80}), 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loaded r = load(c.file);
+        EXPECT_EQ(r.taken, c.taken);
+        EXPECT_EQ(r.why, c.why);
+        if (!r.taken) continue;
+        // What was taken reads back.
+        Workspace back;
+        Stream in;
+        Stream::from_bytes(in, r.saved);
+        std::string refusal;
+        EXPECT_EQ(read_current(back, in, &refusal), 1) << refusal;
+        empty_workspace(back);
+    }
+    reset_report();
+}
+
+}  // namespace
