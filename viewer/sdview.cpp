@@ -1,5 +1,7 @@
 // sdview: shows design files (.SD) of every layout as the screens they
 // describe, on the terminal, as text or as a web page.
+#include "viewer/sdview.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -127,7 +129,9 @@ std::vector<std::string> expand(const std::string& arg) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace viewer {
+
+void sdview_main(int argc, char** argv) {
     Output out = Output::screen;
     std::string html_file;
     std::vector<std::string> args;
@@ -226,3 +230,5 @@ int main(int argc, char** argv) {
     }
     finish();
 }
+
+}  // namespace viewer

@@ -1,0 +1,3 @@
+#include "viewer/sdview.h"
+
+int main(int argc, char** argv) { viewer::sdview_main(argc, argv); }
