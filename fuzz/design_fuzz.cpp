@@ -6,7 +6,6 @@
 // design the current layout can hold.
 #include <cstdio>
 #include <cstdlib>
-#include <set>
 #include <string>
 
 #include "converter/design/current_format.h"
@@ -45,22 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             dic.to_memory();
             design::write_dict(*ws.dict, dic);
         }
+        // The design read back needs the memory the loaded one holds.
+        design::empty_workspace(ws);
         design::Workspace back;
         design::Stream again;
         design::Stream::from_bytes(again, out.bytes());
         std::string refusal;
         const int ok = design::read_current(back, again, &refusal);
-        if (!ok) {
-            // Pending: reasons collected while the limits are being settled.
-            static std::set<std::string> seen;
-            std::string kind;
-            for (char c : refusal)
-                if (c < '0' || c > '9') kind += c;
-            if (seen.insert(kind).second)
-                std::fprintf(stderr, "design_fuzz: the current reader refuses what the writer wrote: %s\n",
-                             refusal.c_str());
-            return;
-        }
+        check(ok == 1, "the current reader refuses what the writer wrote:", refusal);
         design::Stream out2;
         out2.to_memory();
         design::save_design(back, out2);
