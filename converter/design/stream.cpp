@@ -192,6 +192,12 @@ std::string rd_cstr(Stream& s, std::size_t cap) {
     std::string str;
     bool ended = false;
     for (std::size_t i = 0; i < n; ++i) {
+        // Past the end every byte is FFh: the rest at once, not byte by
+        // byte (a cut file would otherwise walk 64 KiB per string).
+        if (s.eof()) {
+            if (!ended) str.append(n - i, '\xFF');
+            break;
+        }
         int c = s.get();
         std::uint8_t b = c < 0 ? 0xFF : static_cast<std::uint8_t>(c);
         if (b == 0) ended = true;
