@@ -1,9 +1,12 @@
-// Designs the fuzzer found: what the converter takes must be a design the
+// What the fuzzer found.  What the converter takes must be a design the
 // current layout holds.  A first-generation file names its screen last, so
 // a box higher than that screen is only known at the end; it is refused
 // like a box higher than the design's rows in the other layouts, before
 // anything is changed, instead of being written as a current file that
-// the current-layout reader refuses.
+// the current-layout reader refuses.  A counted string that runs past the
+// end of a cut file reads as FFh bytes up to its count, without walking
+// them one by one (a cut first-generation file made every conversion
+// read megabytes of nothing).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -73,6 +76,23 @@ TEST(FuzzFindings, FirstGenerationBoxHigherThanItsScreen) {
         empty_workspace(back);
     }
     reset_report();
+}
+
+TEST(FuzzFindings, CountedStringPastTheEnd) {
+    struct Case {
+        std::string bytes, want;
+    } cases[] = {
+        {std::string("\x05\x00" "ab", 4), "ab\xFF\xFF\xFF"},
+        {std::string("\x05\x00" "a\0", 4), "a"},
+        {std::string("\x03", 1), std::string(0xFF03, '\xFF')},  // the count itself cut
+        {"", std::string(0xFFFF, '\xFF')},
+    };
+    for (const Case& c : cases) {
+        Stream s;
+        Stream::from_bytes(s, c.bytes);
+        EXPECT_EQ(rd_cstr(s), c.want);
+        EXPECT_TRUE(s.eof());
+    }
 }
 
 }  // namespace
