@@ -400,6 +400,9 @@ bool Loader::read_rows_v1(box& b, layer& l, std::uint16_t slots) {
         Row& r = l.new_row(i, b.width);
         if (b.width == 0) continue;
         r[0] = static_cast<cell>(first | l.attr);
+        // An attribute word with a low byte can make the first cell FFFFh,
+        // which the current layout reads as a row left out.
+        if (r[0] == 0xFFFF) return refuse("a row begins with the cell FFFFh, which the current layout cannot hold");
         for (std::size_t c = 1; c < b.width; ++c) {
             int ch = rd_byte(s_);
             if (ch < 0) ch = 0xFF;
