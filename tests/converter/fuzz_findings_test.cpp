@@ -3,10 +3,11 @@
 // a box higher than that screen is only known at the end; it is refused
 // like a box higher than the design's rows in the other layouts, before
 // anything is changed, instead of being written as a current file that
-// the current-layout reader refuses.  A counted string that runs past the
-// end of a cut file reads as FFh bytes up to its count, without walking
-// them one by one (a cut first-generation file made every conversion
-// read megabytes of nothing).
+// the current-layout reader refuses; so is a row whose first cell comes
+// out as FFFFh, the current layout's mark of a row left out.  A counted
+// string that runs past the end of a cut file reads as FFh bytes up to its
+// count, without walking them one by one (a cut first-generation file made
+// every conversion read megabytes of nothing).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -44,7 +45,7 @@ Loaded load(const std::string& bytes) {
     return r;
 }
 
-TEST(FuzzFindings, FirstGenerationBoxHigherThanItsScreen) {
+TEST(FuzzFindings, FirstGenerationDesignsTheCurrentLayoutCannotHold) {
     pc::testing::Harness h;
     set_report_mode({.unattended = true});
     V1Box tall;
@@ -60,6 +61,11 @@ TEST(FuzzFindings, FirstGenerationBoxHigherThanItsScreen) {
         {"a box higher than the screen", v1_file({tall}, {}, V1Layer{0, 0, 5, 80}), 0,
          "a box of 6 rows is higher than the design's 5"},
         {"a box as high as the screen", v1_file({fits}, {}, V1Layer{0, 0, 5, 80}), 1, ""},
+        // An attribute word with a low byte: "a" | FFFFh is the cell FFFFh,
+        // the mark of a row left out in the current layout.
+        {"a row beginning with the cell FFFFh",
+         v1_file({}, {}, V1Layer{0, 0, 2, 3, 0xFFFF, ' ', {std::string("abc")}}), 0,
+         "a row begins with the cell FFFFh, which the current layout cannot hold"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
