@@ -9,8 +9,6 @@
 namespace pc::keys {
 namespace {
 
-constexpr char esc = '\x1b';
-
 // The extended keys a terminal sequence can name, and their scan codes
 // plain, with Shift, with Ctrl and with Alt (the enhanced keyboard's).
 enum Key { k_up, k_down, k_left, k_right, k_home, k_end, k_pgup, k_pgdn,

@@ -46,7 +46,6 @@ namespace {
 constexpr char ch_down_dbl = '\xD6', ch_vert_dbl = '\xBA', ch_up_dbl = '\xD3';
 constexpr char ch_down_light = '\xDA', ch_vert_light = '\xB3', ch_up_light = '\xC0';
 constexpr char ch_down_sw = '\xD5', ch_up_sw = '\xD4';
-constexpr char ch_mid_light = '\xC3', ch_mid_sw = '\xC6';
 constexpr char ch_loop = '\xCC', ch_horiz_dbl = '\xCD', ch_horiz_light = '\xC4';
 
 // Template lines are read into a 256-byte line buffer: a longer line goes
