@@ -136,8 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 12: {
             // A drive map as PC_DRIVES gives it, then lookups through it
             // (lookups only: a map may name any host directory).
-            std::string spec = in.ConsumeRandomLengthString(120);
-            pc::setup_drives(spec.c_str());
+            std::string mapping = in.ConsumeRandomLengthString(120);
+            pc::setup_drives(mapping.c_str());
             remapped = true;
             for (int k = 0; k < 4 && in.remaining_bytes() > 0; ++k) {
                 std::string p = in.ConsumeRandomLengthString(60);

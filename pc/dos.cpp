@@ -901,11 +901,11 @@ void setup_drives(const char* pc_drives) {
         drv.root = "/";
         drv.start = here;
     }
-    std::string_view spec = pc_drives ? pc_drives : "";
-    while (!spec.empty()) {
-        std::size_t semi = spec.find(';');
-        std::string_view item = spec.substr(0, semi);
-        spec = semi == std::string_view::npos ? std::string_view() : spec.substr(semi + 1);
+    std::string_view mapping = pc_drives ? pc_drives : "";
+    while (!mapping.empty()) {
+        std::size_t semi = mapping.find(';');
+        std::string_view item = mapping.substr(0, semi);
+        mapping = semi == std::string_view::npos ? std::string_view() : mapping.substr(semi + 1);
         if (item.empty()) continue;
         char letter = upper(item[0]);
         std::string dir = item.size() > 2 ? absolute_dir(std::string(item.substr(2))) : std::string();

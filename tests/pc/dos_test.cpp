@@ -246,8 +246,8 @@ TEST(DosDrives, PcDrivesMapsLettersOntoHostDirectories) {
     Harness h;
     h.write_file("floppy/INSTALL.CFG", "cfg");
     h.write_file("hd/x", "");
-    const std::string spec = "a=" + h.path("floppy") + ";D=" + h.path("hd") + ";bogus";
-    pc::setup_drives(spec.c_str());
+    const std::string mapping = "a=" + h.path("floppy") + ";D=" + h.path("hd") + ";bogus";
+    pc::setup_drives(mapping.c_str());
     char buf[64];
     EXPECT_EQ(pc::host_path("A:INSTALL.CFG"), h.path("floppy/INSTALL.CFG"));
     EXPECT_EQ(pc::host_path("A:\\..\\..\\install.cfg"), h.path("floppy/INSTALL.CFG"));
