@@ -2,37 +2,10 @@
 # detached tmux pane of 80 x 25 between two snapshots of the terminal's
 # modes, ends it by a signal or a crash, and checks that the terminal is
 # given back: the same `stty -g`, the cursor visible, the shell usable.
-# The sourcing script sets PROG and WORK and calls run_case.
-set -u
-command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed"; exit 77; }
-SOCKETS=()
-SOCK=
-CASE=
-export TERM=xterm  # for tmux itself; the pane gets TERM=screen
-
-tmx() { tmux -L "$SOCK" -f /dev/null "$@"; }
-signals_cleanup() {
-    local s
-    for s in "${SOCKETS[@]}"; do tmux -L "$s" kill-server >/dev/null 2>&1; done
-    rm -rf "$WORK"
-}
-trap signals_cleanup EXIT
-
-pane() { tmx capture-pane -p -t t "$@"; }
-fail() {
-    echo "FAIL ($CASE): $*"
-    echo "--- pane with history:"
-    pane -S - 2>/dev/null
-    exit 1
-}
-wait_for() {
-    local i
-    for ((i = 0; i < 200; i++)); do
-        pane -S - 2>/dev/null | grep -qF -- "$1" && return 0
-        sleep 0.05
-    done
-    fail "timed out waiting for '$1'"
-}
+# The tmux plumbing (servers, tmx, pane, fail, wait_for, cleanup) comes from
+# tests/tmux_lib.sh; the sourcing script calls tmux_test NAME PROGRAM and
+# then run_case or run_all.  Arguments: BIN_DIR SOURCE_DIR.
+source "$(dirname "${BASH_SOURCE[0]}")/tmux_lib.sh" || exit 1
 
 # run_case NAME HOW TEXT [program arguments]: starts PROG (in $WORK/run,
 # with the environment in $ENV_EXTRA; when PRE_TEXT is set, waits for it
@@ -42,12 +15,10 @@ wait_for() {
 # program must be gone with a failure status, the modes as before, the
 # cursor visible and the shell answering.
 run_case() {
-    CASE=$1
+    FAIL_CONTEXT=$1
     local how=$2 text=$3 crash=
     shift 3
     [ "$how" = crash ] && crash="PC_TEST_CRASH='$text'"
-    SOCK="signals-$$-${#SOCKETS[@]}-$RANDOM"
-    SOCKETS+=("$SOCK")
     rm -f "$WORK/before" "$WORK/after" "$WORK/pid"
     cat >"$WORK/case.sh" <<SCRIPT
 stty -g >"$WORK/before"
@@ -58,21 +29,20 @@ stty -g >"$WORK/after"
 echo "== shell again =="
 exec sleep 300
 SCRIPT
-    tmx new-session -d -s t -x 80 -y 25 \
-        "env -u PC_HEADLESS -u PC_ADAPTER -u COMSPEC -u PC_TEST_CRASH ${ENV_EXTRA:-} $crash TERM=screen LC_ALL=C.UTF-8 bash --norc --noprofile '$WORK/case.sh'" ||
-        fail "tmux did not start"
+    start_server 80 25 \
+        "env -u PC_HEADLESS -u PC_ADAPTER -u COMSPEC -u PC_TEST_CRASH ${ENV_EXTRA:-} $crash TERM=screen LC_ALL=C.UTF-8 bash --norc --noprofile '$WORK/case.sh'"
     if [ -n "${PRE_TEXT:-}" ]; then
-        wait_for "$PRE_TEXT"
+        wait_for "$PRE_TEXT" -S -
         tmx send-keys -t t $PRE_KEYS
     fi
-    wait_for "$text"
+    wait_for "$text" -S -
     if [ "$how" != crash ]; then
         local i
         for ((i = 0; i < 100; i++)); do [ -s "$WORK/pid" ] && break; sleep 0.05; done
         [ -s "$WORK/pid" ] || fail "no pid"
         kill -"$how" "$(cat "$WORK/pid")"
     fi
-    wait_for "== shell again =="
+    wait_for "== shell again ==" -S -
     local status
     status=$(pane -S - | sed -n 's/^exit=//p' | tail -1)
     [ -n "$status" ] && [ "$status" != 0 ] || fail "ended with status '$status'"
@@ -81,7 +51,7 @@ SCRIPT
     TERM) [ "$status" = 143 ] || fail "SIGTERM gave status $status" ;;
     HUP) [ "$status" = 129 ] || fail "SIGHUP gave status $status" ;;
     esac
-    [ -n "${SIGNALS_VERBOSE:-}" ] && echo "$CASE: status $status"
+    [ -n "${SIGNALS_VERBOSE:-}" ] && echo "$FAIL_CONTEXT: status $status"
     cmp -s "$WORK/before" "$WORK/after" ||
         fail "terminal modes changed: $(cat "$WORK/before") -> $(cat "$WORK/after")"
     [ "$(tmx display -p -t t '#{cursor_flag}')" = 1 ] || fail "the cursor is hidden"

@@ -3,7 +3,8 @@
 # tmux_test NAME PROGRAM once, then start_server for every detached pane it
 # needs: each pane gets a tmux server of its own, on a socket whose name
 # starts with NAME, and all of them are killed when the script ends.
-# Without tmux the test is skipped (exit 77).
+# Without tmux the test is skipped (exit 77).  A test that runs several
+# cases sets FAIL_CONTEXT to the current one so that a failure names it.
 set -u
 BIN=$(cd "${1:?bin directory}" && pwd)
 SRC=$(cd "${2:-$(dirname "${BASH_SOURCE[0]}")/..}" && pwd)
@@ -14,6 +15,7 @@ PROG=
 WORK=
 SOCKETS=()
 SOCK=
+FAIL_CONTEXT=
 export TERM=xterm  # for tmux itself; the pane gets the TERM of each run
 unset TMUX         # a test run from inside tmux starts its own servers
 
@@ -31,7 +33,7 @@ trap tmux_cleanup EXIT
 
 pane() { tmx capture-pane -p -t t "$@"; }
 fail() {
-    echo "FAIL: $*"
+    echo "FAIL${FAIL_CONTEXT:+ ($FAIL_CONTEXT)}: $*"
     echo "--- pane with history:"
     pane -S - 2>/dev/null
     exit 1

@@ -1,10 +1,8 @@
 # sdconv without arguments ended in the middle of its file picker by
 # SIGINT, SIGTERM, SIGHUP and a crash: the terminal is given back as it was
 # and the design files are untouched.  Arguments: BIN_DIR SOURCE_DIR.
-PROG=$(cd "${1:?bin directory}" && pwd)/sdconv
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/signals-sdconv.XXXXXX")
-source "${2:?source directory}/tests/signals_lib.sh"
-[ -x "$PROG" ] || { echo "FAIL: $PROG is not built"; exit 1; }
+source "$(dirname "$0")/../signals_lib.sh" || exit 1
+tmux_test signals-sdconv sdconv
 
 mkdir -p "$WORK/run"
 printf 'not a design' >"$WORK/run/FIRST.SD"

@@ -1,10 +1,8 @@
 # install ended in the middle of a dialogue (the answer field of a question,
 # and the offer to create a directory) by SIGINT, SIGTERM, SIGHUP and a
 # crash: the terminal is given back as it was.  Arguments: BIN_DIR SOURCE_DIR.
-PROG=$(cd "${1:?bin directory}" && pwd)/install
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/signals-install.XXXXXX")
-source "${2:?source directory}/tests/signals_lib.sh"
-[ -x "$PROG" ] || { echo "FAIL: $PROG is not built"; exit 1; }
+source "$(dirname "$0")/../signals_lib.sh" || exit 1
+tmux_test signals-install install
 
 mkdir -p "$WORK/run/floppy" "$WORK/run/hd"
 printf '%s\r\n' '"Where shall QV go? ' '?QVDIR' '>C:\OUT.CFG' 'QV={QVDIR}' '<' \
