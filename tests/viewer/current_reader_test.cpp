@@ -358,33 +358,26 @@ TEST_F(ReaderTest, DamagedFilesNeverRunAway) {
 }
 
 TEST_F(ReaderTest, TooLittleMemoryIsARefusal) {
-    // A screen of 100 rows by 255 columns with many framed boxes: their
-    // frame rows, stored in two bytes each, fill the PC's memory.
-    Bytes o;
-    o.w(0x777C).byte(0);
-    root(o, 100, 255);
-    for (int i = 0; i < 40; ++i) {
-        head(o, 0, 0, 100, 255, 1);
-        o.byte(0).run(single, 10).raw(std::string(5, '\0'));
-        put_layer(o, 0x0700, ' ', 100);
-        put_layer(o, 0x0700, 0, 100);
-        o.w(0);
-    }
-    o.w(0xFFFF);
-    EXPECT_EQ(read(o), 0);
+    // A screen of 100 rows by 255 columns with framed boxes: their frame
+    // rows, stored in two bytes each, fill the PC's memory when there are
+    // many of them.
+    auto framed_design = [&](int boxes) {
+        Bytes o;
+        o.w(0x777C).byte(0);
+        root(o, 100, 255);
+        for (int i = 0; i < boxes; ++i) {
+            head(o, 0, 0, 100, 255, 1);
+            o.byte(0).run(single, 10).raw(std::string(5, '\0'));
+            put_layer(o, 0x0700, ' ', 100);
+            put_layer(o, 0x0700, 0, 100);
+            o.w(0);
+        }
+        o.w(0xFFFF);
+        return o;
+    };
+    EXPECT_EQ(read(framed_design(40)), 0);
     EXPECT_NE(why.find("more memory than the PC has"), std::string::npos) << why;
     EXPECT_TRUE(ws.boxes.empty());
     // With the memory back the same kind of design of two boxes is read.
-    Bytes small;
-    small.w(0x777C).byte(0);
-    root(small, 100, 255);
-    for (int i = 0; i < 2; ++i) {
-        head(small, 0, 0, 100, 255, 1);
-        small.byte(0).run(single, 10).raw(std::string(5, '\0'));
-        put_layer(small, 0x0700, ' ', 100);
-        put_layer(small, 0x0700, 0, 100);
-        small.w(0);
-    }
-    small.w(0xFFFF);
-    EXPECT_EQ(read(small), 1) << why;
+    EXPECT_EQ(read(framed_design(2)), 1) << why;
 }
