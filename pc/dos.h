@@ -24,11 +24,19 @@
 // a DOS error code in `dos_error()` (2 file not found, 3 path not found,
 // 4 too many open files, 5 access denied, 6 invalid handle, 15 invalid
 // drive, 18 no more files, 29 write fault, 31 general failure).
+//
+// The services live in rooms of their own: dos_names (8.3 names and
+// wildcards), dir_index (the case-insensitive directory index), dos_paths
+// (drives, current directories, path resolution), dos_files (handles and
+// searches), dos_exec (memory, running programs, the exit) and dos_state
+// (the state they share, the last error, faults and reset).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "pc/dos_names.h"
 
 namespace pc {
 
@@ -95,12 +103,7 @@ struct FindData {
 int dos_find_first(const char* pattern, std::uint8_t attr, FindData& fd);
 int dos_find_next(FindData& fd);  // 4Fh: 1 found, 0 no more files
 
-// DOS wildcard match of one name against one pattern, 8.3 style: name and
-// extension compared as separate fields split at the last dot, `?` matches
-// any character or the end of its field, `*` the rest of its field, a
-// pattern without a dot has an empty extension, and `*.*` matches every
-// name.  Case-insensitive.
-bool wild_match(std::string_view pattern, std::string_view name);
+// (wild_match, the 8.3 wildcard rule, is in dos_names.h.)
 
 // ---- Drives and directories -----------------------------------------------------
 int dos_get_drive();              // 19h: 0 = A

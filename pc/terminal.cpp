@@ -7,14 +7,7 @@
 // ourselves also swallows unknown sequences instead of typing them.  The
 // wait that tells Esc from the start of a sequence is `escape_wait_ms`.
 //
-// Signal handlers do only what is async-signal-safe: restoring the saved
-// terminal modes (tcsetattr), writing prepared byte strings and setting
-// flags.  Everything ncurses does happens in show() and read_key().  A
-// signal that ends the program writes the last screen shown as text after
-// the restore, as the console does on a normal end, then goes on to the
-// handler that was there before (normally the default: the exit status
-// tells the signal).  Signals ignored at start (nohup) stay ignored; while
-// a child runs (suspend), Ctrl-C and Ctrl-\ are left to the child.
+// The signal and restore paths are in terminal_signals.cpp.
 //
 // Choices of this terminal:
 //   - the locale's character type only is taken (LC_CTYPE), so that the
@@ -48,88 +41,13 @@
 #include "pc/attr.h"
 #include "pc/cp437.h"
 #include "pc/keydecode.h"
+#include "pc/terminal_state.h"
 
 namespace pc::term {
+
+using namespace detail;
+
 namespace {
-
-constexpr int escape_wait_ms = 25;
-// Largest PC screen kept: every cell of text video memory.
-constexpr int max_cells = 16384;
-
-// The signals that end the program (restore, then die of the signal) and
-// the ones handled to keep the terminal in order.
-constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE,
-                                  SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
-constexpr int all_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGSEGV, SIGBUS,
-                               SIGILL, SIGFPE, SIGABRT, SIGTSTP, SIGCONT, SIGWINCH};
-constexpr int n_signals = sizeof(all_signals) / sizeof(all_signals[0]);
-
-struct Term {
-    SCREEN* screen = nullptr;
-    FILE* out = nullptr;
-    FILE* in = nullptr;
-    int out_fd = -1;  // the terminal device: screen output, modes, size
-    int in_fd = -1;   // the same device (or standard input): keys
-    termios shell_modes{};  // the modes before start, for the shell
-    termios prog_modes{};   // ours: raw, no echo
-    attr::Palette palette = attr::Palette::none;
-
-    // What the terminal shows: the cells last passed to show() (the whole
-    // PC screen, also the part a small terminal cannot show).
-    std::array<std::uint16_t, max_cells> shown{};
-    int shown_rows = 0, shown_cols = 0;
-    bool shown_mono = false;
-    bool redraw_all = true;
-    int cursor_mode = -1;  // curs_set state sent last, -1 unknown
-    int cursor_row = 0, cursor_col = 0;  // the cursor last asked for
-    bool cursor_visible = false;
-
-    // Glyph of every code page 437 byte for ncurses, and as UTF-8 for the
-    // signal path's final screen text.
-    std::array<wchar_t, 256> glyph{};
-    std::array<std::array<char, 4>, 256> utf8{};
-    std::array<std::uint8_t, 256> utf8_len{};
-
-    // Byte strings the signal path writes: leave attributes, show the
-    // cursor, leave the alternate screen; enter it again after a stop.
-    std::array<char, 256> leave_seq{};
-    std::size_t leave_len = 0;
-    std::array<char, 128> enter_seq{};
-    std::size_t enter_len = 0;
-
-    std::string input;    // bytes read from the terminal, not yet decoded
-    bool input_gone = false;  // the terminal has hung up: no key can come
-    int queued = -1;      // scan code of an extended key, for the next call
-
-    struct sigaction old_actions[n_signals];
-    bool saved[n_signals] = {};
-    bool handled[n_signals] = {};
-    std::terminate_handler old_terminate = nullptr;
-};
-
-Term& T() {
-    static Term t;
-    return t;
-}
-
-// Flags shared with the signal handlers.
-volatile std::sig_atomic_t g_active = 0;     // the terminal is ours
-volatile std::sig_atomic_t g_restored = 0;   // the signal path has given it back
-volatile std::sig_atomic_t g_resized = 0;
-volatile std::sig_atomic_t g_continued = 0;
-volatile std::sig_atomic_t g_suspended = 0;  // a child has the terminal (suspend)
-
-void write_all(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-}
 
 void append(std::array<char, 256>& buf, std::size_t& len, const char* s) {
     if (!s || s == reinterpret_cast<const char*>(-1)) return;
@@ -194,156 +112,6 @@ void prepare_glyphs(Term& t) {
         std::memcpy(t.utf8[b].data(), s.data(), n);
         t.utf8_len[b] = static_cast<std::uint8_t>(n);
     }
-}
-
-// The final screen as text, rows with trailing blanks trimmed, down to the
-// last row that is not blank; only async-signal-safe calls.
-void write_final_screen(const Term& t) {
-    int last = -1;
-    for (int r = 0; r < t.shown_rows; ++r)
-        for (int c = 0; c < t.shown_cols; ++c) {
-            auto ch = static_cast<std::uint8_t>(t.shown[static_cast<std::size_t>(r * t.shown_cols + c)]);
-            if (ch != ' ' && ch != 0) last = r;
-        }
-    char line[4 * 256 + 2];
-    for (int r = 0; r <= last; ++r) {
-        std::size_t n = 0, keep = 0;
-        for (int c = 0; c < t.shown_cols && c < 256; ++c) {
-            auto ch = static_cast<std::uint8_t>(t.shown[static_cast<std::size_t>(r * t.shown_cols + c)]);
-            std::memcpy(line + n, t.utf8[ch].data(), t.utf8_len[ch]);
-            n += t.utf8_len[ch];
-            if (ch != ' ' && ch != 0) keep = n;
-        }
-        line[keep] = '\n';
-        write_all(t.out_fd, line, keep + 1);
-    }
-}
-
-// Gives the terminal back from a signal handler or std::terminate: the
-// modes saved at start, the cursor, the normal screen, no pending input,
-// and the final screen's text (the console does that on a normal end).
-void restore_from_signal() {
-    if (!g_active || g_restored) return;
-    g_restored = 1;
-    Term& t = T();
-    if (g_suspended) return;  // a child has the terminal in its normal modes
-    write_all(t.out_fd, t.leave_seq.data(), t.leave_len);
-    ::tcsetattr(t.out_fd, TCSANOW, &t.shell_modes);  // never wait inside a handler
-    ::tcflush(t.in_fd, TCIFLUSH);
-    write_final_screen(t);
-}
-
-int signal_index(int sig) {
-    for (int i = 0; i < n_signals; ++i)
-        if (all_signals[i] == sig) return i;
-    return -1;
-}
-
-void on_ending_signal(int sig) {
-    int saved_errno = errno;
-    // While a child runs, Ctrl-C and Ctrl-\ are the child's business: it
-    // gets them too (the handler is not inherited across exec) and we go on
-    // when it ends, as a shell does while it waits.
-    if (g_suspended && g_active && (sig == SIGINT || sig == SIGQUIT)) return;
-    restore_from_signal();
-    // Die of the signal as if we had not been here: the handler that was
-    // there before (normally the default action) gets it.
-    int i = signal_index(sig);
-    if (i >= 0) ::sigaction(sig, &T().old_actions[i], nullptr);
-    else ::signal(sig, SIG_DFL);
-    ::raise(sig);
-    errno = saved_errno;
-}
-
-void on_stop_signal(int) {
-    int saved_errno = errno;
-    Term& t = T();
-    if (g_active && !g_restored && !g_suspended) {
-        write_all(t.out_fd, t.leave_seq.data(), t.leave_len);
-        ::tcsetattr(t.out_fd, TCSANOW, &t.shell_modes);
-    }
-    // Stop for real, with the handler back in place once we continue
-    // (on_continue_signal takes the terminal again).
-    struct sigaction dfl {}, mine {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    ::sigaction(SIGTSTP, &dfl, &mine);
-    sigset_t unblock;
-    sigemptyset(&unblock);
-    sigaddset(&unblock, SIGTSTP);
-    ::raise(SIGTSTP);
-    ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-    ::sigaction(SIGTSTP, &mine, nullptr);
-    errno = saved_errno;
-}
-
-// After any stop (ours above, or SIGSTOP, where the shell may have changed
-// the modes and the screen): our modes and screen again, redrawn by the
-// next show() or read_key().
-void on_continue_signal(int) {
-    int saved_errno = errno;
-    Term& t = T();
-    if (g_active && !g_restored && !g_suspended) {
-        ::tcsetattr(t.out_fd, TCSANOW, &t.prog_modes);
-        write_all(t.out_fd, t.enter_seq.data(), t.enter_len);
-        g_continued = 1;
-    }
-    errno = saved_errno;
-}
-
-void on_resize_signal(int) { g_resized = 1; }
-
-void on_terminate() {
-    restore_from_signal();
-    std::terminate_handler old = T().old_terminate;
-    if (old && old != on_terminate) old();
-    std::abort();
-}
-
-// The handlers there before ncurses starts (which puts its own in place of
-// default ones): they are the ones a signal goes on to and stop() restores.
-void save_handlers(Term& t) {
-    for (int i = 0; i < n_signals; ++i) {
-        t.handled[i] = false;
-        t.saved[i] = ::sigaction(all_signals[i], nullptr, &t.old_actions[i]) == 0;
-    }
-}
-
-void install_handlers(Term& t) {
-    for (int i = 0; i < n_signals; ++i) {
-        int sig = all_signals[i];
-        t.handled[i] = false;
-        if (!t.saved[i]) continue;
-        bool ending = std::find(std::begin(ending_signals), std::end(ending_signals), sig) !=
-                      std::end(ending_signals);
-        // A signal the caller chose to ignore (nohup, a shell without job
-        // control) stays ignored.
-        if (ending && (t.old_actions[i].sa_flags & SA_SIGINFO) == 0 &&
-            t.old_actions[i].sa_handler == SIG_IGN)
-            continue;
-        if (sig == SIGTSTP && (t.old_actions[i].sa_flags & SA_SIGINFO) == 0 &&
-            t.old_actions[i].sa_handler == SIG_IGN)
-            continue;
-        struct sigaction sa {};
-        sigemptyset(&sa.sa_mask);
-        sa.sa_handler = sig == SIGWINCH ? on_resize_signal
-                        : sig == SIGTSTP ? on_stop_signal
-                        : sig == SIGCONT ? on_continue_signal
-                                         : on_ending_signal;
-        sa.sa_flags = 0;  // no SA_RESTART: a blocked read_key wakes up
-        if (::sigaction(sig, &sa, nullptr) == 0) t.handled[i] = true;
-    }
-    t.old_terminate = std::set_terminate(on_terminate);
-}
-
-void remove_handlers(Term& t) {
-    for (int i = 0; i < n_signals; ++i)
-        if (t.handled[i]) {
-            ::sigaction(all_signals[i], &t.old_actions[i], nullptr);
-            t.handled[i] = false;
-        }
-    std::set_terminate(t.old_terminate);
-    t.old_terminate = nullptr;
 }
 
 void set_cursor_mode(Term& t, int mode) {

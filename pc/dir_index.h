@@ -1,0 +1,31 @@
+// The directory index: the names of a host directory by their upper-case
+// form, so that the case-insensitive lookup of a name does not read the
+// whole directory on every call.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace pc::detail {
+
+// The host name in `dir` that `name` means: the exact name if it exists,
+// else the first name in sorted order equal to it without regard to case.
+std::optional<std::string> find_name(const std::string& dir, const std::string& name);
+
+// One change the layer makes to a directory: taken before the change, it
+// knows whether that directory's index was current; after the change the
+// index is updated and re-stamped, or dropped when it was not current.
+class DirChange {
+public:
+    explicit DirChange(const std::string& host_path);
+    void done(bool added);
+
+private:
+    std::string dir_, name_;
+    bool current_ = false;
+};
+
+// Forgets every index.
+void clear_dir_indexes();
+
+}  // namespace pc::detail

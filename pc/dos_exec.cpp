@@ -1,0 +1,78 @@
+// Memory, running a program through the command interpreter, and the exit.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "pc/console.h"
+#include "pc/dos.h"
+#include "pc/dos_state.h"
+#include "pc/machine.h"
+
+namespace pc {
+
+using namespace detail;
+
+std::uint16_t dos_largest_block() {
+    return static_cast<std::uint16_t>(std::min<std::uint32_t>(free_memory() / 16, 0xFFFF));
+}
+
+int dos_exec_comspec(const char* word) {
+    std::string w = word ? word : "";
+    const char* comspec = std::getenv("COMSPEC");
+    std::fflush(nullptr);
+    suspend();
+    // A close-on-exec pipe tells the parent whether the exec worked.
+    int pipefd[2];
+    if (::pipe2(pipefd, O_CLOEXEC) != 0) {
+        resume();
+        return fail(8);
+    }
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipefd[0]);
+        if (comspec && *comspec)
+            ::execl(comspec, comspec, "/c", w.c_str(), static_cast<char*>(nullptr));
+        else
+            ::execl("/bin/sh", "sh", "-c", w.c_str(), static_cast<char*>(nullptr));
+        int e = errno;
+        ssize_t ignored = ::write(pipefd[1], &e, sizeof e);
+        (void)ignored;
+        ::_exit(127);
+    }
+    ::close(pipefd[1]);
+    if (pid < 0) {
+        ::close(pipefd[0]);
+        resume();
+        return fail(8);
+    }
+    int child_errno = 0;
+    ssize_t got;
+    do {
+        got = ::read(pipefd[0], &child_errno, sizeof child_errno);
+    } while (got < 0 && errno == EINTR);
+    ::close(pipefd[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    resume();
+    if (got == static_cast<ssize_t>(sizeof child_errno)) return fail(2);
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    return fail(31);
+}
+
+void dos_exit(int code) {
+    if (mode() == Mode::harness) {
+        shutdown();
+        throw ProgramExit{code};
+    }
+    shutdown();
+    std::exit(code & 0xFF);
+}
+
+}  // namespace pc

@@ -1,0 +1,75 @@
+// DOS names: ASCII case, 8.3 names and wildcards.
+#include "pc/dos_names.h"
+
+namespace pc {
+
+char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string ascii_upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = ascii_upper(c);
+    return out;
+}
+
+bool dos_name_ok(std::string_view n) {
+    if (n.empty() || n[0] == '.') return false;
+    std::size_t dot = n.find('.');
+    if (dot != std::string_view::npos && n.find('.', dot + 1) != std::string_view::npos)
+        return false;
+    std::string_view base = n.substr(0, dot);
+    std::string_view ext = dot == std::string_view::npos ? std::string_view() : n.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+    static constexpr std::string_view forbidden = "\"*+,/:;<=>?[\\]| ";
+    for (char c : n) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (c == '.') continue;
+        // Host names in other encodings could not be shown as the same name.
+        if (u < 0x20 || u >= 0x7F || forbidden.find(c) != std::string_view::npos) return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Splits a name into its 8.3 fields at the last dot; "." and ".." are names
+// without an extension.
+void split_fields(std::string_view s, std::string_view& base, std::string_view& ext) {
+    if (s == "." || s == "..") {
+        base = s;
+        ext = {};
+        return;
+    }
+    std::size_t dot = s.rfind('.');
+    if (dot == std::string_view::npos) {
+        base = s;
+        ext = {};
+    } else {
+        base = s.substr(0, dot);
+        ext = s.substr(dot + 1);
+    }
+}
+
+bool match_field(std::string_view p, std::string_view s) {
+    std::size_t j = 0;
+    for (char c : p) {
+        if (c == '*') return true;
+        if (c == '?') {
+            if (j < s.size()) ++j;  // also matches the end of the field
+            continue;
+        }
+        if (j >= s.size() || ascii_upper(s[j]) != ascii_upper(c)) return false;
+        ++j;
+    }
+    return j == s.size();
+}
+
+}  // namespace
+
+bool wild_match(std::string_view pattern, std::string_view name) {
+    std::string_view pb, pe, nb, ne;
+    split_fields(pattern, pb, pe);
+    split_fields(name, nb, ne);
+    return match_field(pb, nb) && match_field(pe, ne);
+}
+
+}  // namespace pc

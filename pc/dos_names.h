@@ -1,0 +1,27 @@
+// DOS names: ASCII case, the 8.3 form of a name and DOS wildcards.  These
+// are the DOS rules every program and the rest of the layer share; none of
+// them depends on the host's locale.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+// ASCII upper case: only a to z change, every other byte stays as it is.
+char ascii_upper(char c);
+std::string ascii_upper(std::string_view s);
+
+// True when a host name can be shown as a DOS 8.3 name: one dot at most,
+// a base of 1 to 8 and an extension of at most 3 characters, and no byte a
+// DOS name cannot hold (controls, blanks, 7Fh and above, "*+,/:;<=>?[\]|).
+bool dos_name_ok(std::string_view host_name);
+
+// DOS wildcard match of one name against one pattern, 8.3 style: name and
+// extension compared as separate fields split at the last dot, `?` matches
+// any character or the end of its field, `*` the rest of its field, a
+// pattern without a dot has an empty extension, and `*.*` matches every
+// name.  Case-insensitive.
+bool wild_match(std::string_view pattern, std::string_view name);
+
+}  // namespace pc

@@ -1,0 +1,236 @@
+// Drives, their current directories, and the resolution of DOS paths.
+#include "pc/dos_paths.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "pc/dir_index.h"
+#include "pc/dos_names.h"
+#include "pc/dos_state.h"
+
+namespace pc {
+namespace detail {
+
+// Resolves a DOS path: drive, "\" and "/" separators, "." and "..", names
+// found without regard to case.  The last component is taken as given when
+// it does not exist; a missing directory on the way is error 3.
+Resolved resolve(std::string_view path) {
+    Dos& s = d();
+    Resolved r;
+    r.drive = s.current;
+    if (path.size() >= 2 && path[1] == ':') {
+        char letter = ascii_upper(path[0]);
+        if (letter < 'A' || letter > 'Z') {
+            s.error = 15;
+            return r;
+        }
+        r.drive = letter - 'A';
+        path.remove_prefix(2);
+    }
+    const Drive& drv = s.drives[r.drive];
+    if (!path.empty() && (path[0] == '\\' || path[0] == '/'))
+        path.remove_prefix(1);
+    else
+        r.parts = drv.cwd;
+    std::vector<std::string> comps;
+    std::string cur;
+    for (char c : path) {
+        if (c == '\\' || c == '/') {
+            comps.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    comps.push_back(cur);
+    // Drop empty components (doubled or trailing separators).
+    std::erase_if(comps, [](const std::string& c) { return c.empty(); });
+    r.last_exists = true;
+    for (std::size_t i = 0; i < comps.size(); ++i) {
+        std::string c = comps[i];
+        const bool last = i + 1 == comps.size();
+        if (c == ".") continue;
+        if (c == "..") {
+            if (!r.parts.empty()) r.parts.pop_back();
+            continue;
+        }
+        // A wildcard, or dots alone ("..."), names no DOS file: refused,
+        // rather than taken as a host name no DOS program could have meant
+        // (a file called "*.SD", a "." that a later ".." would climb out of).
+        if (c.find_first_of("*?") != std::string::npos ||
+            c.find_first_not_of('.') == std::string::npos) {
+            s.error = 3;
+            return r;
+        }
+        // "NAME." is NAME with an empty extension.
+        while (c.size() > 1 && c.back() == '.') c.pop_back();
+        std::string dir = join_host(drv.root, r.parts);
+        std::optional<std::string> found = find_name(dir, c);
+        if (!last) {
+            if (!found || !is_dir(join_host(drv.root, r.parts) + "/" + *found)) {
+                s.error = 3;
+                return r;
+            }
+            r.parts.push_back(*found);
+        } else {
+            r.last_exists = found.has_value();
+            r.parts.push_back(found ? *found : c);
+        }
+    }
+    r.host = join_host(drv.root, r.parts);
+    r.ok = true;
+    return r;
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+// ---- drives and directories --------------------------------------------------------------
+
+int dos_get_drive() { return d().current; }
+
+int dos_set_drive(int drive) {
+    if (drive >= 0 && drive < drive_count) d().current = drive;
+    return drive_count;
+}
+
+int dos_get_cwd(int drive, char buf[64]) {
+    Dos& s = d();
+    buf[0] = '\0';
+    int idx = drive == 0 ? s.current : drive - 1;
+    if (idx < 0 || idx >= drive_count) return fail(15);
+    std::string p;
+    for (const auto& c : s.drives[idx].cwd) {
+        if (!p.empty()) p += '\\';
+        p += c;
+    }
+    // A longer path cannot be given to a DOS program; never truncate it.
+    if (p.size() > max_cwd) return fail(3);
+    std::memcpy(buf, p.c_str(), p.size() + 1);
+    return 0;
+}
+
+int dos_chdir(const char* path) {
+    if (!path) return fail(3);
+    Resolved r = resolve(path);
+    if (!r.ok) return -1;
+    if (!r.last_exists || !is_dir(r.host)) return fail(3);
+    std::size_t len = 0;
+    for (const auto& c : r.parts) len += c.size() + (len ? 1 : 0);
+    if (len > max_cwd) return fail(3);
+    d().drives[r.drive].cwd = r.parts;
+    return 0;
+}
+
+int dos_mkdir(const char* path) {
+    if (!path) return fail(3);
+    Resolved r = resolve(path);
+    if (!r.ok) return -1;
+    if (r.last_exists || r.parts.empty()) return fail(5);
+    DirChange added(r.host);
+    if (::mkdir(r.host.c_str(), 0777) != 0) return fail(errno_to_dos(errno));
+    added.done(true);
+    return 0;
+}
+
+int dos_rmdir(const char* path) {
+    if (!path) return fail(3);
+    Resolved r = resolve(path);
+    if (!r.ok) return -1;
+    if (!r.last_exists || !is_dir(r.host)) return fail(3);
+    if (r.parts.empty()) return fail(5);
+    DirChange gone(r.host);
+    if (::rmdir(r.host.c_str()) != 0) return fail(errno_to_dos(errno));
+    gone.done(false);
+    return 0;
+}
+
+bool dos_is_dir(const char* path) {
+    if (!path) return false;
+    Resolved r = resolve(path);
+    return r.ok && r.last_exists && is_dir(r.host);
+}
+
+std::string host_path(const char* dos_path) {
+    if (!dos_path) return {};
+    Resolved r = resolve(dos_path);
+    return r.ok ? r.host : std::string();
+}
+
+namespace {
+
+// The host's current directory as components below "/".
+std::vector<std::string> host_cwd_parts() {
+    std::vector<std::string> parts;
+    char* cwd = ::getcwd(nullptr, 0);
+    if (!cwd) return parts;
+    std::string p(cwd);
+    std::free(cwd);
+    std::string cur;
+    for (char c : p) {
+        if (c == '/') {
+            if (!cur.empty()) parts.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) parts.push_back(cur);
+    return parts;
+}
+
+std::string absolute_dir(const std::string& p) {
+    char* real = ::realpath(p.c_str(), nullptr);
+    if (!real) return {};
+    std::string out(real);
+    std::free(real);
+    return is_dir(out) ? out : std::string();
+}
+
+}  // namespace
+
+void setup_drives(const char* pc_drives) {
+    Dos& s = d();
+    std::vector<std::string> here = host_cwd_parts();
+    for (auto& drv : s.drives) {
+        drv.root.assign(1, '/');  // (gcc 12 warns falsely of -Wrestrict on = "/" here)
+        drv.start = here;
+    }
+    std::string_view mapping = pc_drives ? pc_drives : "";
+    while (!mapping.empty()) {
+        std::size_t semi = mapping.find(';');
+        std::string_view item = mapping.substr(0, semi);
+        mapping = semi == std::string_view::npos ? std::string_view() : mapping.substr(semi + 1);
+        if (item.empty()) continue;
+        char letter = ascii_upper(item[0]);
+        std::string dir = item.size() > 2 ? absolute_dir(std::string(item.substr(2))) : std::string();
+        if (item.size() < 3 || item[1] != '=' || letter < 'A' || letter > 'Z' || dir.empty()) {
+            std::fprintf(stderr, "PC_DRIVES: ignoring \"%.*s\" (want LETTER=DIRECTORY)\n",
+                         static_cast<int>(item.size()), item.data());
+            continue;
+        }
+        Drive& drv = s.drives[letter - 'A'];
+        drv.root = dir;
+        drv.start.clear();
+    }
+    s.start_drive = 2;
+    reset_dos();
+}
+
+void map_all_drives(const std::string& host_dir) {
+    Dos& s = d();
+    for (auto& drv : s.drives) {
+        drv.root = host_dir;
+        drv.start.clear();
+    }
+    s.start_drive = 2;
+    reset_dos();
+}
+
+}  // namespace pc

@@ -1,0 +1,89 @@
+// The shared state of the DOS services, the last error, faults and reset.
+#include "pc/dos_state.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "pc/dir_index.h"
+
+namespace pc {
+namespace detail {
+
+Dos& d() {
+    static Dos dos;
+    return dos;
+}
+
+int fail(int code) {
+    d().error = code;
+    return -1;
+}
+
+bool faulted(Op op) {
+    Dos& s = d();
+    int i = static_cast<int>(op);
+    ++s.count[i];
+    return s.fault_at[i] != 0 && s.count[i] == s.fault_at[i];
+}
+
+std::string join_host(const std::string& root, const std::vector<std::string>& parts) {
+    std::string p = root == "/" ? std::string() : root;
+    for (const auto& c : parts) {
+        p += '/';
+        p += c;
+    }
+    return p.empty() ? std::string("/") : p;
+}
+
+bool is_dir(const std::string& host) {
+    struct stat st;
+    return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool exists(const std::string& host) {
+    struct stat st;
+    return ::lstat(host.c_str(), &st) == 0;
+}
+
+int errno_to_dos(int e) {
+    switch (e) {
+    case ENOENT: return 2;
+    case ENOTDIR: return 3;
+    case EMFILE:
+    case ENFILE: return 4;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case EEXIST:
+    case ENOTEMPTY: return 5;
+    case ENOSPC:
+    case EIO: return 29;
+    default: return 31;
+    }
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+int dos_error() { return d().error; }
+
+void inject_fault(Op op, int nth) { d().fault_at[static_cast<int>(op)] = nth; }
+
+int op_count(Op op) { return d().count[static_cast<int>(op)]; }
+
+void reset_dos() {
+    Dos& s = d();
+    for (auto& h : s.handles) h.reset();
+    s.searches.clear();
+    clear_dir_indexes();
+    s.fault_at.fill(0);
+    s.count.fill(0);
+    s.error = 0;
+    for (auto& drv : s.drives) drv.cwd = drv.start;
+    s.current = s.start_drive;
+}
+
+}  // namespace pc
