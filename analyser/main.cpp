@@ -2,9 +2,12 @@
 #include <vector>
 
 #include "analyser/driver.h"
+#include "analyser/help.h"
+#include "pc/cli.h"
 #include "pc/console.h"
 
 int main(int argc, char** argv) {
+    pc::answer_help_or_version(argc, argv, "QVflow", qv::help);
     // QVflow takes the screen's size from the BIOS: on a terminal the BIOS
     // data area carries the terminal's size.
     pc::boot(true);

@@ -1,3 +1,8 @@
+#include "pc/cli.h"
+#include "viewer/help.h"
 #include "viewer/sdview.h"
 
-int main(int argc, char** argv) { viewer::sdview_main(argc, argv); }
+int main(int argc, char** argv) {
+    pc::answer_help_or_version(argc, argv, "sdview", viewer::help);
+    viewer::sdview_main(argc, argv);
+}

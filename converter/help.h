@@ -1,0 +1,42 @@
+// What sdconv says for --help.
+#pragma once
+
+#include "pc/cli.h"
+
+namespace sdconv {
+
+inline constexpr pc::HelpText help{
+    .usage =
+        "Usage: {prog} [OPTION]... [--] [PATTERN]...\n"
+        "       {prog} --from-json FILE.json...\n"
+        "Converts QV design files (.SD) of every older layout into the current one.\n"
+        "Each old file is kept as NAME.OSD with its bytes unchanged, the design is\n"
+        "written anew under its own name, and the data dictionary of its tables as\n"
+        "NAME.DIC beside it.  Designs already in the current layout are named and\n"
+        "left alone.\n"
+        "\n"
+        "  PATTERN        a file name, a DOS wildcard pattern (* and ?; quote it for\n"
+        "                 the shell) or a directory; every match is converted, in\n"
+        "                 order, and a design that cannot be read is named with the\n"
+        "                 reason and left as it was\n"
+        "  (none)         a full-screen file picker, again and again until Esc\n"
+        "\n"
+        "  --from-json FILE.json...\n"
+        "                 writes every design of each JSON file (as sdview --json\n"
+        "                 writes them) back as a current-layout design and its .DIC,\n"
+        "                 in the JSON file's own folder; an existing design of that\n"
+        "                 name is first kept as .OSD\n"
+        "  --dry-run      says for every match what would happen (converted, with the\n"
+        "                 .OSD and .DIC it would write; already current; refused,\n"
+        "                 with the reason) and changes nothing\n"
+        "  --             ends the options: every later argument is a PATTERN\n"
+        "  --help         shows this text\n"
+        "  --version      shows the program's version\n",
+    .exit_status =
+        "  N    the number of files that matched the patterns (the system keeps it\n"
+        "       modulo 256); 0 after the file picker\n"
+        "  2    an unknown option (the usage goes to standard error)\n",
+    .man_page = "sdconv(1)",
+};
+
+}  // namespace sdconv
