@@ -5,7 +5,7 @@
 
 namespace qv {
 
-inline constexpr pc::HelpText help{
+inline constexpr pc::HelpText cli_help{
     .usage =
         "Usage: {prog} [LONG OPTION]... FILE... [/OPTIONS]\n"
         "       {prog} [LONG OPTION]... FROM LISTFILE [/OPTIONS]\n"

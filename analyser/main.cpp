@@ -7,7 +7,7 @@
 #include "pc/console.h"
 
 int main(int argc, char** argv) {
-    pc::answer_help_or_version(argc, argv, "QVflow", qv::help);
+    pc::answer_help_or_version(argc, argv, "QVflow", qv::cli_help);
     // QVflow takes the screen's size from the BIOS: on a terminal the BIOS
     // data area carries the terminal's size.
     pc::boot(true);

@@ -5,7 +5,7 @@
 
 namespace sdconv {
 
-inline constexpr pc::HelpText help{
+inline constexpr pc::HelpText cli_help{
     .usage =
         "Usage: {prog} [OPTION]... [--] [PATTERN]...\n"
         "       {prog} --from-json FILE.json...\n"

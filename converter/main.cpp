@@ -5,7 +5,7 @@
 #include "pc/dos.h"
 
 int main(int argc, char** argv) {
-    pc::answer_help_or_version(argc, argv, "sdconv", sdconv::help);
+    pc::answer_help_or_version(argc, argv, "sdconv", sdconv::cli_help);
     pc::boot();
     pc::dos_exit(sdconv::sdconv_main(argc, argv));
 }

@@ -5,7 +5,7 @@
 
 namespace install {
 
-inline constexpr pc::HelpText help{
+inline constexpr pc::HelpText cli_help{
     .usage =
         "Usage: {prog} [OPTION]... [DRIVE [DIRECTORY]]\n"
         "Runs the installation script INSTALL.CFG of the QV application generator\n"

@@ -4,7 +4,7 @@
 #include "pc/console.h"
 
 int main(int argc, char** argv) {
-    pc::answer_help_or_version(argc, argv, "install", install::help);
+    pc::answer_help_or_version(argc, argv, "install", install::cli_help);
     pc::boot(true);
     install::install_main(argc, argv);
 }

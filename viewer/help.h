@@ -5,7 +5,7 @@
 
 namespace viewer {
 
-inline constexpr pc::HelpText help{
+inline constexpr pc::HelpText cli_help{
     .usage =
         "Usage: {prog} [--text | --html FILE | --json] DESIGN...\n"
         "Shows QV design files (.SD) of every layout, the current one and all the\n"

@@ -3,6 +3,6 @@
 #include "viewer/sdview.h"
 
 int main(int argc, char** argv) {
-    pc::answer_help_or_version(argc, argv, "sdview", viewer::help);
+    pc::answer_help_or_version(argc, argv, "sdview", viewer::cli_help);
     viewer::sdview_main(argc, argv);
 }

@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "converter/design/workspace.h"
+#include "pc/cli.h"
 #include "pc/console.h"
 #include "pc/dos.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "viewer/browse.h"
+#include "viewer/help.h"
 #include "viewer/html_view.h"
 #include "viewer/open_design.h"
 #include "viewer/text_view.h"
@@ -156,7 +158,7 @@ void sdview_main(int argc, char** argv) {
     if (out != Output::screen || help || bad || args.empty()) setenv("PC_HEADLESS", "1", 1);
     pc::boot(out == Output::screen);
     if (help) {
-        write_fd(1, usage_text);
+        write_fd(1, pc::help_text("sdview", viewer::cli_help));
         pc::dos_exit(0);
     }
     if (bad || args.empty()) {

@@ -54,7 +54,8 @@ grep -q '<section class="design" id="design-1">' page.html || fail "no page writ
   printf '\x00\x00\xff\xff'
 } >WIDE.SD
 PC_MEMORY=4 run 1 "" "sdview: WIDE.SD cannot be shown: it needs more memory than the PC has" --text WIDE.SD
-run 0 "usage: sdview [--text | --html FILE] DESIGN..." "" --help
+run 0 "Usage: sdview [--text | --html FILE | --json] DESIGN..." "" --help
+run 0 "Usage: sdview [--text | --html FILE | --json] DESIGN..." "" --text --help
 run 2 "" "usage: sdview" --text
 run 2 "" "usage: sdview" --bogus TYPE4.SD
 run 2 "" "usage: sdview" --html
