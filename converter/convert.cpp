@@ -5,6 +5,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "converter/design/current_format.h"
 #include "converter/design/dictionary.h"
@@ -73,6 +74,24 @@ void restore_original(const char* dic_path) {
     pc::dos_exit(0);
 }
 
+// A name that two or more host files share, differing only in case
+// ("a.sd" and "A.SD"), cannot be written through: the conversion is
+// refused before anything is touched, naming the files.  what is "its
+// name" or the role of the derived name ("the backup name A.OSD").
+bool twin_refused(const char* path, const std::string& what) {
+    const std::vector<std::string> twins = pc::host_twins(path);
+    if (twins.empty()) return false;
+    std::string names;
+    for (std::size_t i = 0; i < twins.size(); ++i) {
+        if (i) names += i + 1 == twins.size() ? " and " : ", ";
+        names += "'" + twins[i] + "'";
+    }
+    say("\n  - !can't convert %s: %s is shared by the host files %s, which differ only in case -- "
+        "the files are left as they were",
+        design_path, what.c_str(), names.c_str());
+    return true;
+}
+
 }  // namespace
 
 Workspace& workspace() {
@@ -120,6 +139,10 @@ int convert_file() {
     Workspace& ws = workspace();
     vid_attr = 0x0F00;
     say("\n\n\x0f %s", design_path);
+    if (twin_refused(design_path, "its name")) {
+        design_fp.close();
+        return 1;
+    }
     if (!load_design(ws, design_fp, design_path)) {
         design_fp.close();
         return 1;
@@ -138,6 +161,17 @@ int convert_file() {
                                                                                                     : nullptr;
     if (clash) {
         say("\n  - !can't convert %s in place: it has the tag %s -- the file is left as it was", design_path, clash);
+        empty_workspace(ws);
+        return 1;
+    }
+    // The design's drive and directory, the dictionary's name, .DIC.  A
+    // path that would not fit 79 characters is not cut into another file's
+    // name: it counts as a dictionary that cannot be created.
+    char dic_path[path_max] = {};
+    const bool dic_fits = dict_in_use(ws) && path_fits(design_path, ws.dict->name.c_str(), ".DIC");
+    if (dic_fits) make_path(dic_path, design_path, ws.dict->name.c_str(), ".DIC");
+    if (twin_refused(backup.c_str(), "the backup name " + backup) ||
+        (dic_fits && twin_refused(dic_path, std::string("the dictionary name ") + dic_path))) {
         empty_workspace(ws);
         return 1;
     }
@@ -169,16 +203,9 @@ int convert_file() {
     }
 
     if (dict_in_use(ws)) {
-        // The design's drive and directory, the dictionary's name, .DIC.
-        // A path that would not fit 79 characters is not cut into another
-        // file's name: it counts as a dictionary that cannot be created.
-        char dic_path[path_max] = {};
-        const char* name = ws.dict->name.c_str();
-        bool fits = path_fits(design_path, name, ".DIC");
-        if (fits) make_path(dic_path, design_path, name, ".DIC");
-        if (!fits || !dict_fp.create(dic_path)) {
+        if (!dic_fits || !dict_fp.create(dic_path)) {
             say("\n- !some problem creating dictionary file '%s', exiting",
-                fits ? dic_path : with_ext(design_path, ".DIC").c_str());
+                dic_fits ? dic_path : with_ext(design_path, ".DIC").c_str());
             restore_original(nullptr);
             end_run();
         }

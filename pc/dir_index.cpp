@@ -94,6 +94,14 @@ std::optional<std::string> find_name(const std::string& dir, const std::string& 
     return *it->second.begin();
 }
 
+std::vector<std::string> case_matches(const std::string& dir, const std::string& name) {
+    const DirIndex* idx = index_of(dir);
+    if (!idx) return {};
+    auto it = idx->names.find(ascii_upper(name));
+    if (it == idx->names.end()) return {};
+    return {it->second.begin(), it->second.end()};
+}
+
 DirChange::DirChange(const std::string& host_path) {
     std::size_t slash = host_path.rfind('/');
     dir_ = slash == 0 ? std::string("/") : host_path.substr(0, slash);

@@ -5,12 +5,17 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pc::detail {
 
 // The host name in `dir` that `name` means: the exact name if it exists,
 // else the first name in sorted order equal to it without regard to case.
 std::optional<std::string> find_name(const std::string& dir, const std::string& name);
+
+// Every host name in `dir` equal to `name` without regard to case, sorted
+// byte for byte (empty when there is none).
+std::vector<std::string> case_matches(const std::string& dir, const std::string& name);
 
 // One change the layer makes to a directory: taken before the change, it
 // knows whether that directory's index was current; after the change the

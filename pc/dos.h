@@ -20,6 +20,22 @@
 //   Host names beginning with a dot are hidden and never listed or matched
 //   by a wildcard.
 //
+// Case twins
+//   Two or more host entries whose names differ only in case ("a.sd" and
+//   "A.SD") are one DOS name, and a program cannot tell which of them it
+//   means.  Reading keeps the rule above (open for reading, find, chdir),
+//   but nothing is changed through such a name: create, open for writing
+//   (modes 1 and 2), rename (of the twin itself), delete, mkdir and rmdir
+//   fail with error 5 and leave every twin as it was.  host_twins() names
+//   them, so that a program can say which files are in the way.
+//   A create (3Ch) of a name that exists on the host only in another case
+//   ("A.SD" where "a.sd" is) truncates that file, as DOS does: it is the
+//   file of that DOS name.  The one exception is a name this run has
+//   renamed away or deleted: the program then means a new file, and the
+//   other file is one it never reached by that name (it became visible only
+//   once the first was gone), so the create fails with error 5 and leaves
+//   it as it was.  reset_dos() forgets which names were removed.
+//
 // Errors: functions that fail return -1 (or 0 where documented) and leave
 // a DOS error code in `dos_error()` (2 file not found, 3 path not found,
 // 4 too many open files, 5 access denied, 6 invalid handle, 15 invalid
@@ -35,6 +51,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pc/dos_names.h"
 
@@ -124,6 +141,10 @@ bool dos_is_dir(const char* path);
 // the drive is invalid, a directory on the way does not exist, or a name
 // holds a wildcard.
 std::string host_path(const char* dos_path);
+// The host names (not paths) that the last component of dos_path matches
+// when they are two or more, differing only in case (sorted byte for
+// byte); empty when the name matches one entry or none, or the path is bad.
+std::vector<std::string> host_twins(const char* dos_path);
 
 // ---- Memory ----------------------------------------------------------------
 // 48h with BX = FFFFh: the largest free block in paragraphs (machine.h's

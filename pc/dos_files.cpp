@@ -33,10 +33,17 @@ int free_handle() {
 int open_host(const char* path, int flags, bool create) {
     present_polled();  // the screen keeps up with a program that works through files
     if (!path) return fail(3);
-    Resolved r = resolve(path);
+    const bool writes = create || (flags & O_ACCMODE) != O_RDONLY;
+    Resolved r = resolve(path, writes);
     if (!r.ok) return -1;
     if (r.parts.empty()) return fail(5);  // the root itself
     if (!create && !r.last_exists) return fail(2);
+    if (refuse_twins(r)) return -1;
+    Dos& s = d();
+    // The name matches a file only in another case, and this run removed
+    // the file of that name: the program means a new file, not that one.
+    if (create && r.last_exists && r.parts.back() != r.given && s.removed.count(dos_key(r.host)))
+        return fail(5);
     int h = free_handle();
     if (h < 0) return fail(4);
     if (is_dir(r.host)) return fail(5);
@@ -44,12 +51,13 @@ int open_host(const char* path, int flags, bool create) {
     int fd = ::open(r.host.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) return fail(errno_to_dos(errno));
     if (create && !r.last_exists) change.done(true);
+    if (create) s.removed.erase(dos_key(r.host));
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
         return fail(5);
     }
-    d().handles[h] = HostFd(fd);
+    s.handles[h] = HostFd(fd);
     return h;
 }
 
@@ -184,9 +192,10 @@ long dos_seek(int handle, long offset, int whence) {
 int dos_rename(const char* from, const char* to) {
     if (faulted(Op::rename)) return fail(5);
     if (!from || !to) return fail(3);
-    Resolved a = resolve(from);
+    Resolved a = resolve(from, true);
     if (!a.ok) return -1;
     if (!a.last_exists || a.parts.empty()) return fail(2);
+    if (refuse_twins(a)) return -1;
     Resolved b = resolve(to);
     if (!b.ok) return -1;
     if (b.last_exists || b.parts.empty()) return fail(5);
@@ -194,18 +203,21 @@ int dos_rename(const char* from, const char* to) {
     if (::rename(a.host.c_str(), b.host.c_str()) != 0) return fail(errno_to_dos(errno));
     gone.done(false);
     added.done(true);
+    d().removed.insert(dos_key(a.host));
+    d().removed.erase(dos_key(b.host));
     return 0;
 }
 
 int dos_delete(const char* path) {
     if (!path) return fail(3);
-    Resolved r = resolve(path);
+    Resolved r = resolve(path, true);
     if (!r.ok) return -1;
     if (!r.last_exists || r.parts.empty()) return fail(2);
-    if (is_dir(r.host)) return fail(5);
+    if (is_dir(r.host) || refuse_twins(r)) return fail(5);
     DirChange gone(r.host);
     if (::unlink(r.host.c_str()) != 0) return fail(errno_to_dos(errno));
     gone.done(false);
+    d().removed.insert(dos_key(r.host));
     return 0;
 }
 

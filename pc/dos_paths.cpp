@@ -19,7 +19,7 @@ namespace detail {
 // Resolves a DOS path: drive, "\" and "/" separators, "." and "..", names
 // found without regard to case.  The last component is taken as given when
 // it does not exist; a missing directory on the way is error 3.
-Resolved resolve(std::string_view path) {
+Resolved resolve(std::string_view path, bool check_twins) {
     Dos& s = d();
     Resolved r;
     r.drive = s.current;
@@ -79,12 +79,23 @@ Resolved resolve(std::string_view path) {
             r.parts.push_back(*found);
         } else {
             r.last_exists = found.has_value();
+            r.given = c;
             r.parts.push_back(found ? *found : c);
+            if (check_twins && found) {
+                std::vector<std::string> all = case_matches(dir, c);
+                if (all.size() >= 2) r.twins = std::move(all);
+            }
         }
     }
     r.host = join_host(drv.root, r.parts);
     r.ok = true;
     return r;
+}
+
+bool refuse_twins(const Resolved& r) {
+    if (r.twins.empty()) return false;
+    fail(5);
+    return true;
 }
 
 }  // namespace detail
@@ -141,10 +152,10 @@ int dos_mkdir(const char* path) {
 
 int dos_rmdir(const char* path) {
     if (!path) return fail(3);
-    Resolved r = resolve(path);
+    Resolved r = resolve(path, true);
     if (!r.ok) return -1;
     if (!r.last_exists || !is_dir(r.host)) return fail(3);
-    if (r.parts.empty()) return fail(5);
+    if (r.parts.empty() || refuse_twins(r)) return fail(5);
     DirChange gone(r.host);
     if (::rmdir(r.host.c_str()) != 0) return fail(errno_to_dos(errno));
     gone.done(false);
@@ -161,6 +172,12 @@ std::string host_path(const char* dos_path) {
     if (!dos_path) return {};
     Resolved r = resolve(dos_path);
     return r.ok ? r.host : std::string();
+}
+
+std::vector<std::string> host_twins(const char* dos_path) {
+    if (!dos_path) return {};
+    Resolved r = resolve(dos_path, true);
+    return r.ok ? r.twins : std::vector<std::string>();
 }
 
 namespace {

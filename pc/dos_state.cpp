@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "pc/dir_index.h"
+#include "pc/dos_names.h"
 
 namespace pc {
 namespace detail {
@@ -34,6 +35,12 @@ std::string join_host(const std::string& root, const std::vector<std::string>& p
         p += c;
     }
     return p.empty() ? std::string("/") : p;
+}
+
+std::string dos_key(const std::string& host_path) {
+    std::size_t slash = host_path.rfind('/');
+    if (slash == std::string::npos) return ascii_upper(host_path);
+    return host_path.substr(0, slash + 1) + ascii_upper(std::string_view(host_path).substr(slash + 1));
 }
 
 bool is_dir(const std::string& host) {
@@ -81,6 +88,7 @@ void reset_dos() {
     clear_dir_indexes();
     s.fault_at.fill(0);
     s.count.fill(0);
+    s.removed.clear();
     s.error = 0;
     for (auto& drv : s.drives) drv.cwd = drv.start;
     s.current = s.start_drive;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,14 @@ struct Dos {
     std::uint32_t next_search = 1;
     std::array<int, 4> fault_at{};
     std::array<int, 4> count{};
+    // The files this run has renamed away or deleted, by directory and DOS
+    // name (dos_key): a create of such a name means a new file.
+    std::set<std::string> removed;
 };
+
+// A host path's directory and its last component in upper case: the key
+// of a DOS name in one directory.
+std::string dos_key(const std::string& host_path);
 
 Dos& d();
 

@@ -111,3 +111,20 @@ TEST_F(E2E, WaitingMessagesDoNotStopAnUnattendedBatch) {
     EXPECT_NE(out.find("\n  - Not enough system memory to create any more boxes"), std::string::npos) << out;
     EXPECT_TRUE(has("A.OSD") && has("B.OSD") && has("C.OSD") && has("C.DIC")) << out;
 }
+
+// Two host files whose names differ only in case: converting one must not
+// write the other over (the new design would land on the twin's name).
+TEST_F(E2E, CaseTwinsAreRefusedAndBothStayAsTheyWere) {
+    const std::string lower = fixtures::sample_design(4, 1), upper = fixtures::sample_design(3, 2);
+    for (const char* arg : {"A.SD", "a.sd", "'*.SD'"}) {
+        put("a.sd", lower);
+        put("A.SD", upper);
+        EXPECT_EQ(run(arg), 1) << arg << "\n" << out;
+        EXPECT_NE(out.find("is shared by the host files 'A.SD' and 'a.sd', which differ only in case"),
+                  std::string::npos)
+            << arg << "\n" << out;
+        EXPECT_EQ(get("a.sd"), lower) << arg;
+        EXPECT_EQ(get("A.SD"), upper) << arg;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2) << arg;
+    }
+}

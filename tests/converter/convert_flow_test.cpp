@@ -260,3 +260,17 @@ TEST_F(ConvertTest, PickerConvertsTheChosenFile) {
     EXPECT_EQ(h->read_file("A.OSD"), sample4);
     EXPECT_TRUE(h->exists("A.DIC"));
 }
+
+TEST_F(ConvertTest, PickerShowsACaseTwinOnceAndRefusesIt) {
+    const std::string other = fixtures::sample_design(2, 3);
+    h->write_file("a.sd", sample4);
+    h->write_file("A.SD", other);
+    h->keys("\r\x1b");
+    EXPECT_EQ(sdconv({}), 0);
+    EXPECT_NE(h->output().find("!can't convert A.SD: its name is shared by the host files 'A.SD' and 'a.sd'"),
+              std::string::npos)
+        << h->output();
+    EXPECT_EQ(h->read_file("a.sd"), sample4);
+    EXPECT_EQ(h->read_file("A.SD"), other);
+    EXPECT_FALSE(h->exists("A.OSD") || h->exists("A.DIC"));
+}

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -137,6 +138,98 @@ TEST(DosNames, LookupIgnoresCaseExactMatchWinsNewNamesAsGiven) {
     pc::File g(pc::dos_create("DIR\\NEW.CFG"));
     ASSERT_TRUE(g.ok());
     EXPECT_EQ(h.read_file("Dir/New.Cfg"), "");
+}
+
+// Host entries whose names differ only in case are one DOS name: they are
+// read by the stable rule, and no call changes any of them through it.
+TEST(DosNames, CaseTwinsAreReadButNeverChangedThroughTheirName) {
+    Harness h;
+    h.write_file("a.sd", "lower");
+    h.write_file("A.SD", "upper");
+    h.write_file("b.sd", "single");
+    ASSERT_EQ(::mkdir(h.path("d1").c_str(), 0777), 0);
+    ASSERT_EQ(::mkdir(h.path("D1").c_str(), 0777), 0);
+    auto read = [](const char* p) {
+        pc::File f(pc::dos_open(p));
+        char buf[16] = {};
+        if (!f.ok() || pc::dos_read(f.handle(), buf, sizeof buf - 1) < 0) return std::string("-");
+        return std::string(buf);
+    };
+    EXPECT_EQ(read("a.sd"), "lower");  // exact
+    EXPECT_EQ(read("A.sd"), "upper");  // first in sorted order
+    EXPECT_EQ(find_all("*.SD"), (Names{"A.SD", "B.SD"}));
+    EXPECT_EQ(pc::host_twins("C:\\A.SD"), (Names{"A.SD", "a.sd"}));
+    EXPECT_EQ(pc::host_twins("d1"), (Names{"D1", "d1"}));
+    EXPECT_EQ(pc::host_twins("B.SD"), Names{});
+    EXPECT_EQ(pc::host_twins("NONE.SD"), Names{});
+
+    struct Call {
+        const char* what;
+        int (*call)();
+    };
+    const Call refused[] = {
+        {"create exact", [] { return pc::dos_create("A.SD"); }},
+        {"create other case", [] { return pc::dos_create("a.Sd"); }},
+        {"open for writing", [] { return pc::dos_open("a.sd", pc::write_only); }},
+        {"open for reading and writing", [] { return pc::dos_open("A.SD", pc::read_write); }},
+        {"rename the twin", [] { return pc::dos_rename("A.SD", "C.SD"); }},
+        {"rename onto the twin", [] { return pc::dos_rename("B.SD", "a.sd"); }},
+        {"delete", [] { return pc::dos_delete("a.sd"); }},
+        {"mkdir", [] { return pc::dos_mkdir("A.SD"); }},
+        {"rmdir", [] { return pc::dos_rmdir("d1"); }},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(c.call(), -1) << c.what;
+        EXPECT_EQ(pc::dos_error(), 5) << c.what;
+    }
+    EXPECT_EQ(h.read_file("a.sd"), "lower");
+    EXPECT_EQ(h.read_file("A.SD"), "upper");
+    EXPECT_EQ(h.read_file("b.sd"), "single");
+    EXPECT_FALSE(h.exists("C.SD"));
+    EXPECT_TRUE(pc::dos_is_dir("D1") && pc::dos_is_dir("d1"));
+    EXPECT_EQ(pc::dos_chdir("D1"), 0);  // reading a twin directory is allowed
+    EXPECT_EQ(pc::dos_chdir(".."), 0);
+
+    // Once one twin is gone (removed on the host) the name is one file again.
+    ASSERT_EQ(::unlink(h.path("A.SD").c_str()), 0);
+    pc::File w(pc::dos_open("A.SD", pc::read_write));
+    EXPECT_TRUE(w.ok());
+}
+
+// A create of a name found only in another case truncates that file, as
+// DOS does, unless the run has removed the file of that name: a new file
+// is meant then, and the other one is left alone.
+TEST(DosNames, CreateAfterRemovalNeverTruncatesAnotherCase) {
+    Harness h;
+    h.write_file("keep.cfg", "old");
+    pc::File f(pc::dos_create("KEEP.CFG"));  // the file of that DOS name
+    EXPECT_TRUE(f.ok());
+    EXPECT_EQ(h.read_file("keep.cfg"), "");
+    f.close();
+
+    struct Case {
+        const char* what;
+        int (*remove)();
+    };
+    const Case cases[] = {
+        {"renamed away", [] { return pc::dos_rename("X.SD", "X.OSD"); }},
+        {"deleted", [] { return pc::dos_delete("X.SD"); }},
+    };
+    for (const auto& c : cases) {
+        pc::reset_dos();
+        std::remove(h.path("X.OSD").c_str());
+        h.write_file("X.SD", "design");
+        ASSERT_EQ(c.remove(), 0) << c.what;
+        h.write_file("x.sd", "another");  // appears in its place
+        EXPECT_EQ(pc::dos_create("X.SD"), -1) << c.what;
+        EXPECT_EQ(pc::dos_error(), 5) << c.what;
+        EXPECT_EQ(h.read_file("x.sd"), "another") << c.what;
+        std::remove(h.path("x.sd").c_str());
+        // Without another case in the way the name is created anew.
+        pc::File n(pc::dos_create("X.SD"));
+        EXPECT_TRUE(n.ok()) << c.what;
+        EXPECT_TRUE(h.exists("X.SD")) << c.what;
+    }
 }
 
 TEST(DosFiles, HandlesSeekTruncateRenameDelete) {
