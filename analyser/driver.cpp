@@ -306,7 +306,7 @@ void qvflow_main(const std::vector<std::string>& args) {
         out_on = false;
     }
 
-    func_table.clear();
+    clear_func_table();
     for (int f = next_file(); f >= 0; f = next_file()) analyse_file(f);
     if (opt_X) xref_report();
     if (pass1) write_min_list();

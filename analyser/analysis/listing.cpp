@@ -13,7 +13,9 @@ ListingState lst;
 
 namespace {
 
-constexpr std::size_t out_buf_size = 4096;
+// The output file is written in blocks of this size (the last one
+// shorter): a large listing leaves in few system calls.
+constexpr std::size_t out_buf_size = 1 << 16;
 
 [[noreturn]] void disc_write_error() {
     if (lst.out_fd >= 0) pc::dos_close(lst.out_fd);
@@ -100,7 +102,23 @@ void out_char(char c) {
 }
 
 void out_str(std::string_view s) {
-    for (char c : s) out_char(c);
+    if (opt_C) {
+        for (char c : s) out_char(c);
+        return;
+    }
+    // Without the screen listing, the text between line feeds goes into
+    // the buffer whole; each line feed takes the way of out_char.
+    while (!s.empty()) {
+        std::size_t nl = s.find('\n');
+        std::string_view run = s.substr(0, nl);
+        if (!run.empty() && out_on && lst.out_fd >= 0) {
+            lst.out_buf.append(run);
+            if (lst.out_buf.size() >= out_buf_size) out_flush();
+        }
+        if (nl == std::string_view::npos) break;
+        out_char('\n');
+        s.remove_prefix(nl + 1);
+    }
 }
 
 void print_line() {

@@ -43,6 +43,51 @@ struct VarList {
 
 VarList private_list, undecl_list;
 
+// Indexes over func_table, kept up to date with the records added since
+// their last look, so that a lookup costs the same however large the
+// table has grown.  Whatever code appends records, the indexes see them.
+struct TableIndex {
+    // Names that own at least one record (a definition or a reference).
+    std::vector<bool> owner_has_records;
+    std::size_t owners_seen = 0;
+    // The targets referred to by the records from targets_from on (the
+    // current owner's section); every record there is the current owner's.
+    std::unordered_set<int> targets;
+    std::size_t targets_from = 0, targets_seen = 0;
+
+    void clear() {
+        owner_has_records.clear();
+        owners_seen = 0;
+        targets.clear();
+        targets_from = targets_seen = 0;
+    }
+    void catch_up_owners() {
+        if (owners_seen > func_table.size()) {
+            owner_has_records.clear();
+            owners_seen = 0;
+        }
+        for (; owners_seen < func_table.size(); ++owners_seen) {
+            int o = func_table[owners_seen].fr_owner;
+            if (o < 0) continue;
+            auto i = static_cast<std::size_t>(o);
+            if (i >= owner_has_records.size()) owner_has_records.resize(i + 1);
+            owner_has_records[i] = true;
+        }
+    }
+    void catch_up_targets() {
+        if (targets_from != cur_rec || targets_seen > func_table.size() || targets_seen < targets_from) {
+            targets.clear();
+            targets_from = targets_seen = cur_rec;
+        }
+        for (; targets_seen < func_table.size(); ++targets_seen) {
+            const func_rec& r = func_table[targets_seen];
+            if (!(r.fr_kind & kind_def)) targets.insert(r.fr_target);
+        }
+    }
+};
+
+TableIndex table_index;
+
 void print_var_list(const VarList& list, std::string_view title) {
     std::vector<const std::string*> sorted;
     sorted.reserve(list.items.size());
@@ -76,7 +121,7 @@ void callers_of(int owner, const std::unordered_map<int, std::vector<int>>& call
 void reset_names() {
     names.clear();
     name_index.clear();
-    func_table.clear();
+    clear_func_table();
     cur_func = no_name;
     cur_rec = 0;
     reset_var_lists();
@@ -103,6 +148,17 @@ const std::string& name_text(int id) {
 
 int names_count() { return static_cast<int>(names.size()); }
 
+void clear_func_table() {
+    func_table.clear();
+    table_index.clear();
+}
+
+bool has_records(int owner) {
+    table_index.catch_up_owners();
+    return owner >= 0 && static_cast<std::size_t>(owner) < table_index.owner_has_records.size() &&
+           table_index.owner_has_records[static_cast<std::size_t>(owner)];
+}
+
 void note_ref(std::string_view name, int kind) {
     if (name.empty()) return;
     int id = intern(name);
@@ -110,10 +166,10 @@ void note_ref(std::string_view name, int kind) {
     // Lines without an owner (a library's lines before its first function,
     // in the first file of the run) record no references.
     if (cur_func == no_name) return;
-    for (std::size_t i = cur_rec; i < func_table.size(); ++i) {
-        const func_rec& r = func_table[i];
-        if (!(r.fr_kind & kind_def) && r.fr_target == id) return;
-    }
+    // Each owner records each target once: the records from cur_rec on
+    // are the owner's, and the index holds their targets.
+    table_index.catch_up_targets();
+    if (table_index.targets.count(id)) return;
     func_table.push_back({cur_func, id, kind});
 }
 

@@ -29,6 +29,11 @@ struct func_rec {
 // input.
 extern std::vector<func_rec> func_table;
 
+// Empties the function table (and its indexes).
+void clear_func_table();
+// True when some record of the function table has this owner.
+bool has_records(int owner);
+
 // The owner of the current lines and the index of its definition record.
 extern int cur_func;
 extern std::size_t cur_rec;

@@ -1,5 +1,6 @@
 #include "analyser/analysis/scanner.h"
 
+#include <algorithm>
 #include <string>
 
 #include "analyser/analysis/console.h"
@@ -184,13 +185,7 @@ void def_function(const std::string& name) {
     cur_rec = func_table.size();
     if (pass2) min_select(cur_func);
     if (known) {
-        bool twice = false;
-        for (const func_rec& r : func_table)
-            if (r.fr_owner == cur_func) {
-                twice = true;
-                break;
-            }
-        if (twice) {
+        if (has_records(cur_func)) {
             std::string m = "Doubly-defined function:" + name;
             if (pass2 && out_on) {
                 m += ", this version ignored.";
@@ -467,7 +462,65 @@ void scan_line() {
 
 // ---- Lists and keywords ---------------------------------------------------------
 
+namespace {
+
+// One of the program's fixed word lists, looked up by a binary search over
+// its words in upper case instead of a walk: same results (the first word
+// in list order that matches, its position and the word as listed).
+class WordIndex {
+public:
+    explicit WordIndex(std::string_view list) {
+        int n = 0;
+        std::size_t i = 0;
+        while (i < list.size()) {
+            std::size_t j = i;
+            while (j < list.size() && list[j] != ' ' && list[j] != '\0') ++j;
+            if (j == i) break;
+            std::string_view w = list.substr(i, j - i);
+            entries_.push_back({upper(w), ++n, w});
+            i = j + 1;
+        }
+        std::stable_sort(entries_.begin(), entries_.end(),
+                         [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    }
+    int find(std::string_view word, std::string_view* match) const {
+        auto it = std::lower_bound(entries_.begin(), entries_.end(), word,
+                                   [](const Entry& e, std::string_view w) { return folded_less(e.key, w); });
+        if (it == entries_.end() || !same_text(it->key, word)) return 0;
+        if (match) *match = it->word;
+        return it->pos;
+    }
+
+private:
+    struct Entry {
+        std::string key;  // upper case
+        int pos;          // 1-based position in the list
+        std::string_view word;
+    };
+    // key (upper case) before word with word's letters folded to upper case.
+    static bool folded_less(std::string_view key, std::string_view word) {
+        std::size_t n = std::min(key.size(), word.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            auto a = static_cast<unsigned char>(key[i]);
+            auto b = static_cast<unsigned char>(upc(word[i]));
+            if (a != b) return a < b;
+        }
+        return key.size() < word.size();
+    }
+    std::vector<Entry> entries_;
+};
+
+const WordIndex* fixed_index(std::string_view list) {
+    static const WordIndex builtins(builtin_funcs), words(lang_words);
+    if (list.data() == builtin_funcs.data() && list.size() == builtin_funcs.size()) return &builtins;
+    if (list.data() == lang_words.data() && list.size() == lang_words.size()) return &words;
+    return nullptr;
+}
+
+}  // namespace
+
 int list_find(std::string_view list, std::string_view word, std::string_view* match) {
+    if (const WordIndex* ix = fixed_index(list)) return ix->find(word, match);
     int n = 0;
     std::size_t i = 0;
     while (i < list.size()) {
