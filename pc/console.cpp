@@ -237,15 +237,15 @@ void ring_bell() {
 
 std::string row_text(int row) {
     std::string out;
-    const int cols = screen_cols();
-    int end = cols;
+    const std::uint16_t* cells = screen_row(row);
+    if (!cells) return out;
+    int end = screen_cols();
     while (end > 0) {
-        std::uint8_t ch = static_cast<std::uint8_t>(screen_cell(row, end - 1));
+        std::uint8_t ch = static_cast<std::uint8_t>(cells[end - 1]);
         if (ch != 0x20 && ch != 0) break;
         --end;
     }
-    for (int col = 0; col < end; ++col)
-        out += cp437_utf8(static_cast<std::uint8_t>(screen_cell(row, col)));
+    for (int col = 0; col < end; ++col) out += cp437_utf8(static_cast<std::uint8_t>(cells[col]));
     return out;
 }
 

@@ -232,6 +232,11 @@ std::uint16_t screen_cell(int row, int col) {
     return page_cells(active_page())[row * cols + col];
 }
 
+const std::uint16_t* screen_row(int row) {
+    if (row < 0 || row >= screen_rows()) return nullptr;
+    return page_cells(active_page()) + row * screen_cols();
+}
+
 // ---- ports -------------------------------------------------------------------
 
 std::uint8_t inp(std::uint16_t port) {

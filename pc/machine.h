@@ -50,6 +50,9 @@ std::uint16_t* video_ram(std::uint16_t seg);
 std::uint16_t video_segment();
 // Cell (0-based row/col) of the active page of the installed adapter.
 std::uint16_t screen_cell(int row, int col);
+// The screen_cols() cells of one row of the active page, or nullptr for a
+// row outside the screen.
+const std::uint16_t* screen_row(int row);
 int screen_rows();
 int screen_cols();
 

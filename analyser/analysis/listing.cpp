@@ -127,12 +127,17 @@ void print_line() {
     std::string_view text = trimmed(scan.line, show_margin || scan.angle_line);
     out_char('\n');
     if (opt_N) {
-        char num[16];
-        if (scan.src_line >= 10000)
-            std::snprintf(num, sizeof num, "%04d ", scan.src_line % 10000);
-        else
-            std::snprintf(num, sizeof num, "%4d ", scan.src_line);
-        out_str(num);
+        // Four columns and a blank: right-aligned below 10000, from there
+        // on the last four digits with their zeros.
+        int v = scan.src_line;
+        char pad = ' ';
+        if (v >= 10000) {
+            v %= 10000;
+            pad = '0';
+        }
+        char num[5] = {pad, pad, pad, '0', ' '};
+        for (int i = 3; v > 0 && i >= 0; --i, v /= 10) num[i] = static_cast<char>('0' + v % 10);
+        out_str(std::string_view(num, sizeof num));
     }
     if (show_margin) out_str(lst.margin);
     out_str(text);

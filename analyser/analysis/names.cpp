@@ -35,9 +35,9 @@ struct VarList {
         keys.clear();
     }
     bool has(const std::string& key) const { return keys.count(key) != 0; }
+    // Adds the name unless its key is there already.
     void add(std::string_view name, std::string key) {
-        items.emplace_back(name);
-        keys.insert(std::move(key));
+        if (keys.insert(std::move(key)).second) items.emplace_back(name);
     }
 };
 
@@ -185,7 +185,7 @@ void note_var(std::string_view name) {
     if (private_list.has(key)) return;
     if (scan.decl_line)
         private_list.add(name, std::move(key));
-    else if (!undecl_list.has(key))
+    else
         undecl_list.add(name, std::move(key));
 }
 

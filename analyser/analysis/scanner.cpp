@@ -1,6 +1,9 @@
 #include "analyser/analysis/scanner.h"
 
 #include <algorithm>
+#include <array>
+#include <deque>
+#include <unordered_map>
 #include <string>
 
 #include "analyser/analysis/console.h"
@@ -64,7 +67,27 @@ constexpr Pair struct_pairs[] = {
     {kw_docase, kw_endcase, ch_up_sw},
 };
 
-bool in_set(std::string_view set, char c) { return set.find(c) != std::string_view::npos; }
+// Membership tables of the separator sets in use, so that the token reader
+// tests a character with one look instead of a search of the set.  The
+// scanner uses a handful of sets; each is kept by its text.
+const std::array<bool, 256>& sep_table(std::string_view seps) {
+    struct Entry {
+        std::string text;
+        std::array<bool, 256> in{};
+        bool used = false;
+    };
+    static std::array<Entry, 8> cache;
+    static std::size_t next = 0;
+    for (const Entry& e : cache)
+        if (e.used && e.text == seps) return e.in;
+    Entry& e = cache[next];
+    next = (next + 1) % cache.size();
+    e.text.assign(seps);
+    e.in.fill(false);
+    for (char c : seps) e.in[static_cast<unsigned char>(c)] = true;
+    e.used = true;
+    return e.in;
+}
 
 char upc(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -464,7 +487,7 @@ void scan_line() {
 
 namespace {
 
-// One of the program's fixed word lists, looked up by a binary search over
+// One of the program's fixed word lists, looked up through a hash table of
 // its words in upper case instead of a walk: same results (the first word
 // in list order that matches, its position and the word as listed).
 class WordIndex {
@@ -477,37 +500,30 @@ public:
             while (j < list.size() && list[j] != ' ' && list[j] != '\0') ++j;
             if (j == i) break;
             std::string_view w = list.substr(i, j - i);
-            entries_.push_back({upper(w), ++n, w});
+            keys_.push_back(upper(w));
+            longest_ = std::max(longest_, w.size());
+            words_.emplace(keys_.back(), Entry{++n, w});  // the first of equal words stays
             i = j + 1;
         }
-        std::stable_sort(entries_.begin(), entries_.end(),
-                         [](const Entry& a, const Entry& b) { return a.key < b.key; });
     }
     int find(std::string_view word, std::string_view* match) const {
-        auto it = std::lower_bound(entries_.begin(), entries_.end(), word,
-                                   [](const Entry& e, std::string_view w) { return folded_less(e.key, w); });
-        if (it == entries_.end() || !same_text(it->key, word)) return 0;
-        if (match) *match = it->word;
-        return it->pos;
+        if (word.size() > longest_) return 0;
+        char key[64];
+        for (std::size_t i = 0; i < word.size(); ++i) key[i] = upc(word[i]);
+        auto it = words_.find(std::string_view(key, word.size()));
+        if (it == words_.end()) return 0;
+        if (match) *match = it->second.word;
+        return it->second.pos;
     }
 
 private:
     struct Entry {
-        std::string key;  // upper case
-        int pos;          // 1-based position in the list
+        int pos;  // 1-based position in the list
         std::string_view word;
     };
-    // key (upper case) before word with word's letters folded to upper case.
-    static bool folded_less(std::string_view key, std::string_view word) {
-        std::size_t n = std::min(key.size(), word.size());
-        for (std::size_t i = 0; i < n; ++i) {
-            auto a = static_cast<unsigned char>(key[i]);
-            auto b = static_cast<unsigned char>(upc(word[i]));
-            if (a != b) return a < b;
-        }
-        return key.size() < word.size();
-    }
-    std::vector<Entry> entries_;
+    std::deque<std::string> keys_;  // upper case; stable, the table's keys view them
+    std::unordered_map<std::string_view, Entry> words_;
+    std::size_t longest_ = 0;
 };
 
 const WordIndex* fixed_index(std::string_view list) {
@@ -539,19 +555,35 @@ int list_find(std::string_view list, std::string_view word, std::string_view* ma
 }
 
 int kw_lookup(std::string_view word) {
-    int n = 0;
-    std::size_t i = 0;
-    while (i < kw_list.size()) {
-        std::size_t j = i;
-        while (j < kw_list.size() && kw_list[j] != ' ') ++j;
-        ++n;
-        std::string_view kw = kw_list.substr(i, j - i);
+    // A keyword matches only a word that begins with its first letter (the
+    // whole keyword, or an abbreviation from its start), so only the
+    // keywords of that letter are tried, in list order.
+    struct Keyword {
+        int n;
+        std::string_view text;
+    };
+    static const auto by_letter = [] {
+        std::array<std::vector<Keyword>, 256> b;
+        int n = 0;
+        std::size_t i = 0;
+        while (i < kw_list.size()) {
+            std::size_t j = i;
+            while (j < kw_list.size() && kw_list[j] != ' ') ++j;
+            ++n;
+            if (j > i) b[static_cast<unsigned char>(upc(kw_list[i]))].push_back({n, kw_list.substr(i, j - i)});
+            i = j + 1;
+        }
+        return b;
+    }();
+    if (word.empty()) return 0;
+    for (const Keyword& k : by_letter[static_cast<unsigned char>(upc(word[0]))]) {
+        std::string_view kw = k.text;
+        const int n = k.n;
         std::size_t m = 0;
         while (m < kw.size() && m < word.size() && upc(kw[m]) == upc(word[m])) ++m;
         if (m == kw.size() && m == word.size()) return n;
         // The word ended before the keyword: an abbreviation of 4 or more.
         if (m == word.size() && m < kw.size() && m >= 4) return n;
-        i = j + 1;
     }
     return 0;
 }
@@ -601,6 +633,17 @@ bool LineReader::read_line(std::string& out, std::size_t cap) {
     out.clear();
     std::size_t max = cap - 1;
     for (;;) {
+        // The bytes up to the next line end, tab or Ctrl-Z go over at once.
+        if (pos < len && out.size() < max) {
+            std::size_t end = pos, lim = std::min(len, pos + (max - out.size()));
+            while (end < lim) {
+                char c = buf[end];
+                if (c == '\r' || c == '\n' || c == '\t' || c == '\x1A') break;
+                ++end;
+            }
+            out.append(buf.data() + pos, end - pos);
+            pos = end;
+        }
         if (out.size() >= max) {
             int c = peek();
             if (c == '\n') {
@@ -641,9 +684,11 @@ int next_token(std::string_view seps) {
     }
     const std::string& l = scan.line;
     std::size_t& p = scan.lpos;
+    const std::array<bool, 256>& sep = sep_table(seps);
+    auto is_sep_char = [&](char c) { return sep[static_cast<unsigned char>(c)]; };
     while (p < l.size() && l[p] == ' ') ++p;
     std::size_t b = p;
-    while (p < l.size() && !in_set(seps, l[p])) ++p;
+    while (p < l.size() && !is_sep_char(l[p])) ++p;
     scan.tok.assign(l, b, p - b);
     if (p >= l.size()) {
         scan.tok_delim = 0;
@@ -654,7 +699,7 @@ int next_token(std::string_view seps) {
         while (p < l.size() && l[p] == ' ') ++p;
         if (p >= l.size())
             scan.tok_delim = 0;
-        else if (in_set(seps, l[p]))
+        else if (is_sep_char(l[p]))
             scan.tok_delim = l[p++];
     }
     return 1;
