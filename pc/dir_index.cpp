@@ -4,6 +4,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cstdint>
+#include <ctime>
 #include <map>
 #include <set>
 #include <string_view>
@@ -20,12 +22,17 @@ namespace {
 // index is used only while the directory's stamp (device, inode, change
 // times) is the one it was built at; the layer's own creates, renames and
 // deletes update it in place, so a program working through a large
-// directory does not rescan it after every file it writes.  The stamp is
-// exact where the host gives a directory a new change time on every change
-// after its times were read (fine-grained or multigrain timestamps, as on
-// Linux 6.13 and later); on a host with coarse timestamps, a change made by
-// another process within the same clock tick as the stamp can go unseen
-// until the directory changes again.
+// directory does not rescan it after every file it writes.
+//
+// A host that keeps times coarsely (to a clock tick, or to seconds) gives
+// two changes within one tick the same times, so a change made by another
+// process right after the stamp was read can leave the stamp as it was.  A
+// stamp read less than `settle` after the directory's last change is
+// therefore unsettled: the index is used as it is until `settle` has passed
+// since that change, and then read again, so such a change is seen at the
+// latest then, however the layer changed the directory meanwhile.  On a
+// host with fine-grained times the stamp moves on every change and this
+// costs at most one more read of a directory after a pause.
 struct DirStamp {
     dev_t dev = 0;
     ino_t ino = 0;
@@ -37,8 +44,31 @@ struct DirStamp {
     }
 };
 
+// The later of the two change times.
+timespec last_change(const DirStamp& s) {
+    auto before = [](const timespec& a, const timespec& b) {
+        return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+    };
+    return before(s.mtime, s.ctime) ? s.ctime : s.mtime;
+}
+
+std::int64_t nanos(const timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+std::int64_t clock_nanos() {
+    timespec t{};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return nanos(t);
+}
+
+constexpr std::int64_t default_settle = 2'000'000'000;  // the 2 s of the coarsest common hosts
+std::int64_t settle = default_settle;
+std::int64_t coarse_tick = 0;  // tests: the times are cut to this (0: as the host keeps them)
+
 struct DirIndex {
     DirStamp stamp;
+    std::int64_t read_at = 0;  // the clock when the stamp was read
     std::map<std::string, std::set<std::string>> names;  // upper case -> host names
 };
 
@@ -56,7 +86,19 @@ bool stamp_of(const std::string& dir, DirStamp& out) {
     out.ino = st.st_ino;
     out.mtime = st.st_mtim;
     out.ctime = st.st_ctim;
+    if (coarse_tick > 0)
+        for (timespec* t : {&out.mtime, &out.ctime})
+            t->tv_nsec = static_cast<long>(t->tv_nsec - t->tv_nsec % coarse_tick);
     return true;
+}
+
+// The index may be used: its stamp is the directory's stamp `now`, and it
+// was read after the directory's last change settled, or that change is
+// too recent for a read now to be any surer.
+bool current(const DirIndex& idx, const DirStamp& now) {
+    if (!(idx.stamp == now)) return false;
+    const std::int64_t settled_at = nanos(last_change(now)) + settle;
+    return idx.read_at >= settled_at || clock_nanos() < settled_at;
 }
 
 const DirIndex* index_of(const std::string& dir) {
@@ -67,10 +109,11 @@ const DirIndex* index_of(const std::string& dir) {
         return nullptr;
     }
     auto it = cache.find(dir);
-    if (it != cache.end() && it->second.stamp == now) return &it->second;
+    if (it != cache.end() && current(it->second, now)) return &it->second;
+    DirIndex idx;
+    idx.read_at = clock_nanos();
     DIR* dp = ::opendir(dir.c_str());
     if (!dp) return nullptr;
-    DirIndex idx;
     idx.stamp = now;
     while (dirent* e = ::readdir(dp)) {
         std::string_view n(e->d_name);
@@ -109,7 +152,7 @@ DirChange::DirChange(const std::string& host_path) {
     auto& cache = dir_indexes();
     auto it = cache.find(dir_);
     DirStamp now;
-    current_ = it != cache.end() && stamp_of(dir_, now) && it->second.stamp == now;
+    current_ = it != cache.end() && stamp_of(dir_, now) && current(it->second, now);
 }
 
 void DirChange::done(bool added) {
@@ -127,8 +170,15 @@ void DirChange::done(bool added) {
     else
         set.erase(name_);
     it->second.stamp = now;
+    it->second.read_at = clock_nanos();
 }
 
 void clear_dir_indexes() { dir_indexes().clear(); }
+
+void coarse_dir_times(std::int64_t tick_ns) {
+    clear_dir_indexes();
+    coarse_tick = tick_ns > 0 && tick_ns <= 1'000'000'000 ? tick_ns : 0;
+    settle = coarse_tick > 0 ? coarse_tick : default_settle;
+}
 
 }  // namespace pc::detail

@@ -3,6 +3,7 @@
 // whole directory on every call.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,5 +33,10 @@ private:
 
 // Forgets every index.
 void clear_dir_indexes();
+
+// For tests: the directory times are taken as a host that keeps them to
+// `tick_ns` nanoseconds (at most 1 s) would give them, and an index settles
+// one tick after the change; 0 takes them as the host keeps them again.
+void coarse_dir_times(std::int64_t tick_ns);
 
 }  // namespace pc::detail

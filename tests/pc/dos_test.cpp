@@ -4,10 +4,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
+#include "pc/dir_index.h"
 #include "pc/testing/harness.h"
 
 namespace {
@@ -229,6 +232,43 @@ TEST(DosNames, CreateAfterRemovalNeverTruncatesAnotherCase) {
         pc::File n(pc::dos_create("X.SD"));
         EXPECT_TRUE(n.ok()) << c.what;
         EXPECT_TRUE(h.exists("X.SD")) << c.what;
+    }
+}
+
+// What other processes do to a directory between the layer's calls is
+// seen, also when the layer then changes that directory itself: with the
+// host's own times (the outside change a clock tick after the layer read
+// the directory), and on a host that keeps times so coarsely that the
+// directory's times do not move (all in one tick, then the tick is over).
+TEST(DosNames, OutsideChangesBetweenTheLayersCallsAreSeen) {
+    struct Case {
+        std::int64_t tick_ns;  // 0: the host's own times
+        int pause_before_ms, pause_after_ms;
+    };
+    for (const Case& c : {Case{0, 20, 0}, Case{100'000'000, 0, 200}}) {
+        SCOPED_TRACE(c.tick_ns);
+        struct Times {
+            explicit Times(std::int64_t tick) { pc::detail::coarse_dir_times(tick); }
+            ~Times() { pc::detail::coarse_dir_times(0); }
+        } times(c.tick_ns);
+        Harness h;
+        auto into_tick = [&] {
+            timespec t{};
+            ::clock_gettime(CLOCK_REALTIME, &t);
+            return t.tv_nsec % c.tick_ns;
+        };
+        if (c.tick_ns)
+            while (into_tick() > c.tick_ns / 5) ::usleep(1000);
+        h.write_file("Keep.txt", "k");
+        h.write_file("gone.txt", "g");
+        ASSERT_TRUE(pc::File(pc::dos_open("KEEP.TXT")).ok());  // the index is read
+        ::usleep(c.pause_before_ms * 1000);
+        ASSERT_EQ(std::system(("echo x > '" + h.path("Outside.txt") + "'").c_str()), 0);
+        ASSERT_EQ(pc::dos_delete("gone.txt"), 0);  // exact name: found without the index
+        ::usleep(c.pause_after_ms * 1000);
+        EXPECT_TRUE(pc::File(pc::dos_open("OUTSIDE.TXT")).ok());
+        EXPECT_TRUE(pc::File(pc::dos_open("KEEP.TXT")).ok());
+        EXPECT_FALSE(pc::File(pc::dos_open("GONE.TXT")).ok());
     }
 }
 
