@@ -11,8 +11,9 @@ namespace design {
 std::unique_ptr<dict> create_dict(const char* path) {
     char buf[path_max] = {};
     std::strncpy(buf, path ? path : "", path_max - 1);
-    strip_ext(buf);
+    // The design file's own name: a dot in a directory is no extension.
     strip_dir(buf);
+    strip_ext(buf);
     auto d = std::make_unique<dict>();
     d->name = buf;
     return d;

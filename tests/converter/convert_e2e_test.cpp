@@ -92,6 +92,20 @@ TEST_F(E2E, BatchOfEveryKindOfFile) {
     EXPECT_TRUE(has("SUB/IN.OSD") && has("SUB/IN.DIC"));
 }
 
+// A design without an extension in a directory whose name has a dot: the
+// backup, the dictionary file and the name stored in the design all take
+// the design file's own name.
+TEST_F(E2E, ADotInTheDirectoryIsNotTheDesignsExtension) {
+    fs::create_directory(dir / "V1.0");
+    put("V1.0/DEMO", fixtures::sample_design(1, 9));
+    EXPECT_EQ(run("'V1.0\\DEMO'"), 1) << out;
+    EXPECT_NE(out.find("  - writing data dictionary file 'V1.0\\DEMO.DIC'"), std::string::npos) << out;
+    EXPECT_EQ(get("V1.0/DEMO.OSD"), fixtures::sample_design(1, 9));
+    EXPECT_EQ(get("V1.0/DEMO.DIC").substr(0, 5), "QVDC\x1A");
+    EXPECT_FALSE(has("V1.0/V1.DIC"));
+    EXPECT_EQ(get("V1.0/DEMO").substr(0, 7), std::string("\x7C\x77" "DEMO", 6) + '\0');
+}
+
 TEST_F(E2E, WaitingMessagesDoNotStopAnUnattendedBatch) {
     using namespace fixtures;
     Box root;

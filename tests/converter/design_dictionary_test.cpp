@@ -30,6 +30,9 @@ TEST(DesignDictionary, NamedAfterTheDesignsBaseName) {
     EXPECT_EQ(create_dict("C:\\QV\\ORDERS.SD")->name, "ORDERS");
     EXPECT_EQ(create_dict("A:X.SD")->name, "X");
     EXPECT_EQ(create_dict("PLAIN")->name, "PLAIN");
+    // A dot in a directory is not the design's extension.
+    EXPECT_EQ(create_dict("V1.0\\DEMO")->name, "DEMO");
+    EXPECT_EQ(create_dict("C:\\V1.0\\DEMO.SD")->name, "DEMO");
 }
 
 TEST(DesignDictionary, EmptyTableLayout) {
