@@ -15,10 +15,10 @@ namespace {
 bool saw_O = false;
 bool saw_E = false;
 
-[[noreturn]] void fail(std::string_view msg, std::string_view name = {}) {
+[[noreturn]] void fail(std::string_view msg, std::string_view name = {}, int status = 0) {
     tty(msg);
     tty(name);
-    common_exit();
+    common_exit(status);
 }
 
 [[noreturn]] void strange_option() {
@@ -291,9 +291,9 @@ void qvflow_main(const std::vector<std::string>& args) {
             if (!out_host.empty() && pc::host_path(f.c_str()) == out_host) {
                 tty("\nCannot create ");
                 tty(out_name);
-                fail(": it is one of the input files");
+                fail(": it is one of the input files", {}, 1);
             }
-        if (!out_create(out_name)) fail("\nCannot create ", out_name);
+        if (!out_create(out_name)) fail("\nCannot create ", out_name, 1);
     }
 
     if (pass1 || pass2) opt_X = opt_V = opt_A = opt_N = opt_C = false;

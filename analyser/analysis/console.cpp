@@ -157,8 +157,8 @@ int key_poll() {
     return c;
 }
 
-void common_exit() {
-    out_finish();
+void common_exit(int status) {
+    if (!out_finish()) status = 1;
     if (con.row >= con.rows - 1) {
         scroll_up();
         con.row = con.rows - 2 < 0 ? 0 : con.rows - 2;
@@ -169,7 +169,7 @@ void common_exit() {
                 con.cells[r * con.cols + c] = static_cast<std::uint16_t>(' ' | (attr_normal << 8));
     }
     sync_cursor();
-    pc::dos_exit(0);
+    pc::dos_exit(status);
 }
 
 }  // namespace qv

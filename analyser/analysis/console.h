@@ -49,8 +49,9 @@ int key_wait();
 int key_poll();
 
 // Blanks the rows below the cursor's row (scrolling one line first when the
-// cursor stands on the last row), puts the cursor back and ends with exit
-// code 0.
-[[noreturn]] void common_exit();
+// cursor stands on the last row), puts the cursor back and ends with the
+// exit status: 0, or 1 after an output file could not be created or
+// written (also when the output file still open fails as it is closed).
+[[noreturn]] void common_exit(int status = 0);
 
 }  // namespace qv

@@ -22,7 +22,7 @@ constexpr std::size_t out_buf_size = 1 << 16;
     lst.out_fd = -1;
     lst.out_buf.clear();
     tty("\nDisc write error");
-    common_exit();
+    common_exit(1);
 }
 
 void out_flush() {
@@ -66,12 +66,12 @@ void out_close() {
     // A close that fails has lost what the system still held for the file.
     if (pc::dos_close(h) != 0) {
         tty("\nDisc write error");
-        common_exit();
+        common_exit(1);
     }
 }
 
-void out_finish() {
-    if (lst.out_fd < 0) return;
+bool out_finish() {
+    if (lst.out_fd < 0) return true;
     int h = lst.out_fd;
     lst.out_fd = -1;
     bool ok = true;
@@ -82,6 +82,7 @@ void out_finish() {
     }
     if (pc::dos_close(h) != 0) ok = false;
     if (!ok) tty("\nDisc write error");
+    return ok;
 }
 
 void out_char(char c) {

@@ -23,13 +23,14 @@ extern ListingState lst;
 void reset_listing();
 
 // Output file: create (true on success), and close after writing out what
-// is buffered.  A failed write shows "\nDisc write error" and ends the run.
+// is buffered.  A failed write shows "\nDisc write error" and ends the run
+// with exit status 1.
 bool out_create(const std::string& name);
 void out_close();
 // At the common exit: writes out and closes whatever output file is still
 // open, so that a run ended early (Esc at a pause, an error) keeps what it
-// listed.
-void out_finish();
+// listed; false (after "\nDisc write error") when that failed.
+bool out_finish();
 
 void out_char(char c);
 void out_str(std::string_view s);

@@ -767,7 +767,7 @@ void analyse_file(int file) {
         if (!out_create(out_name)) {
             tty("\nCannot create file ");
             tty(out_name);
-            common_exit();
+            common_exit(1);
         }
     }
     ScanState fresh;

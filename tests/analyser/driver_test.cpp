@@ -88,6 +88,7 @@ TEST_F(QvFixture, ValueOptions) {
 struct ErrorCase {
     std::vector<std::string> args;
     const char* message;
+    int status = 0;  // 1: an output file could not be made
 };
 
 TEST_F(QvFixture, CommandLineErrorsEndTheRun) {
@@ -102,16 +103,16 @@ TEST_F(QvFixture, CommandLineErrorsEndTheRun) {
         {{"/E.ABCD", "A"}, "Bad file extension"},
         {{"/OX.LST", "/E.NEW", "A"}, "ERROR.  You cannot have both reindentation and file listings"},
         {{"/E.NEW", "/OX.LST", "A"}, "ERROR.  You cannot have both reindentation and file listings"},
-        {{"A", "/ONODIR\\X.LST"}, "Cannot create NODIR\\X.LST"},
+        {{"A", "/ONODIR\\X.LST"}, "Cannot create NODIR\\X.LST", 1},
         {{"A", "/M2"}, "No name supplied for minimal function list file."},
         {{"A", "/M2NOLIST"}, "Cannot open minimal function list file NOLIST"},
         {{"A", "/E.TEM"}, "Bad file extension .TEM: a reindented copy would replace the file"},
         {{"A", "/M1", "/M2A.TEM"}, "A.TEM is not a minimal function list"},
-        {{"A", "/Oa.tem"}, "Cannot create A.TEM: it is one of the input files"},
+        {{"A", "/Oa.tem"}, "Cannot create A.TEM: it is one of the input files", 1},
     };
     for (const auto& c : cases) {
         h.clear_output();
-        EXPECT_EQ(qv(c.args), 0) << c.message;
+        EXPECT_EQ(qv(c.args), c.status) << c.message;
         EXPECT_TRUE(shown(c.message)) << c.message << "\n" << h.output();
         EXPECT_FALSE(shown("Analyzing file")) << c.message;
     }

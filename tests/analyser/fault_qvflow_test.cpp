@@ -85,10 +85,11 @@ TEST(QvflowFaults, EveryCreateWriteCloseAndRenameFailingInTurn) {
                 Harness h;
                 put_inputs(h, second_pass ? pass1_list : "");
                 pc::inject_fault(static_cast<pc::Op>(op), n);
-                EXPECT_EQ(run(h, k.args), 0);
+                const int status = run(h, k.args);
                 const std::string shown = h.output() + "\n" + h.screen();
                 const bool reported = shown.find("Cannot create") != std::string::npos ||
                                       shown.find("Disc write error") != std::string::npos;
+                EXPECT_EQ(status, reported ? 1 : 0) << shown;
                 if (op == static_cast<int>(pc::Op::create) || op == static_cast<int>(pc::Op::write)) {
                     EXPECT_TRUE(reported) << shown;
                 }

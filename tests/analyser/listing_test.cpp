@@ -146,7 +146,7 @@ TEST_F(QvFixture, ReindentedCopyGetsTheVariablesLists) {
 TEST_F(QvFixture, DiscWriteErrorEndsTheRun) {
     h.write_file("T.TLB", loop_in_if);
     pc::inject_fault(pc::Op::write, 1);
-    EXPECT_EQ(qv({"T.TLB", "/OOUT.LST", "-C"}), 0);
+    EXPECT_EQ(qv({"T.TLB", "/OOUT.LST", "-C"}), 1);
     EXPECT_TRUE(shown("Disc write error"));
 }
 
