@@ -3,12 +3,14 @@
 # tmux_test NAME PROGRAM once, then start_server for every detached pane it
 # needs: each pane gets a tmux server of its own, on a socket whose name
 # starts with NAME, and all of them are killed when the script ends.
-# Without tmux the test is skipped (exit 77).  A test that runs several
+# Without tmux the test is skipped (exit 77; in CI a failure, see
+# skip_lib.sh).  A test that runs several
 # cases sets FAIL_CONTEXT to the current one so that a failure names it.
 set -u
 BIN=$(cd "${1:?bin directory}" && pwd)
 SRC=$(cd "${2:-$(dirname "${BASH_SOURCE[0]}")/..}" && pwd)
-command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed"; exit 77; }
+source "$SRC/tests/skip_lib.sh" || exit 1
+command -v tmux >/dev/null 2>&1 || skip "tmux is not installed"
 
 TMUX_TEST=
 PROG=
@@ -50,12 +52,13 @@ tmux_test() {
 
 # start_server WIDTH HEIGHT COMMAND: a new tmux server with one detached
 # pane (session and window "t") of that size running the shell COMMAND.
-# When the first server cannot start, tmux does not work here: skipped.
+# When the first server cannot start, tmux does not work here: skipped
+# (in CI a failure).
 start_server() {
     SOCK="$TMUX_TEST-$$-${#SOCKETS[@]}-$RANDOM"
     SOCKETS+=("$SOCK")
     tmx new-session -d -s t -x "$1" -y "$2" "$3" ||
-        { [ ${#SOCKETS[@]} -eq 1 ] && { echo "tmux cannot start here"; exit 77; }; fail "tmux did not start"; }
+        { [ ${#SOCKETS[@]} -eq 1 ] && skip "tmux cannot start here"; fail "tmux did not start"; }
 }
 
 # wait_for TEXT [capture options]: polls the pane (10 s at most); with

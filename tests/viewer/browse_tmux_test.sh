@@ -2,7 +2,8 @@
 # sdview on a live terminal (tmux): the whole design, stepping through the
 # boxes one at a time, the variables and tables windows, Esc to leave; and
 # a design that cannot be read named on the screen after the others.
-# Usage: browse_tmux_test.sh BIN_DIR SOURCE_DIR; exit 77 without tmux.
+# Usage: browse_tmux_test.sh BIN_DIR SOURCE_DIR; exit 77 without tmux
+# (in CI a failure).
 source "$(dirname "$0")/../tmux_lib.sh" || exit 1
 tmux_test sdview sdview
 absent() { pane | grep -qF -- "$1" && fail "'$1' is still shown"; return 0; }

@@ -7,15 +7,13 @@
 # sections, the variables table) and writes it into its own document,
 # which Chromium then dumps.
 # Usage: html_page_test.sh BIN_DIR SOURCE_DIR; exit 77 when Chromium is
-# not installed.
+# not installed (in CI a failure, see tests/skip_lib.sh).
 set -euo pipefail
 bin=$1
 src=$2
 browser=$(command -v chromium || command -v chromium-browser || true)
-if [ -z "$browser" ]; then
-  echo "chromium not found: skipped"
-  exit 77
-fi
+source "$src/tests/skip_lib.sh" || exit 1
+[ -n "$browser" ] || skip "chromium not found"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
