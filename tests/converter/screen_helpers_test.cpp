@@ -145,11 +145,14 @@ TEST_F(ScreenHelpers, RenameExtReplacesTheBackup) {
     h->write_file("X.SD", "new");
     h->write_file("X.OSD", "old backup");
     h->write_file("D.IR/Y.SD", "y");
+    h->write_file("D.IR/Z", "z");
     EXPECT_EQ(rename_ext("X.SD", ".OSD"), 0);
     EXPECT_FALSE(h->exists("X.SD"));
     EXPECT_EQ(h->read_file("X.OSD"), "new");
     EXPECT_EQ(rename_ext("D.IR\\Y.SD", ".OSD"), 0) << "a dot in the directory is not the extension";
     EXPECT_EQ(h->read_file("D.IR/Y.OSD"), "y");
+    EXPECT_EQ(rename_ext("D.IR\\Z", ".OSD"), 0) << "nor is it when the name has none";
+    EXPECT_EQ(h->read_file("D.IR/Z.OSD"), "z");
     EXPECT_EQ(rename_ext("MISSING.SD", ".OSD"), -1);
     EXPECT_EQ(rename_ext("NOEXT", ".OSD"), -1);
 }

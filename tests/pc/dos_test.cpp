@@ -368,6 +368,14 @@ TEST(DosDrives, PerDriveDirectoriesAndChdirTestsFirst) {
     EXPECT_EQ(pc::dos_chdir(("\\" + deep).c_str()), -1);
     ASSERT_EQ(pc::dos_get_cwd(0, buf), 0);
     EXPECT_STREQ(buf, "Qv");
+    // Exactly 63 characters still can.
+    const std::string longest = deep.substr(0, deep.size() - 8) + "\\ABCD";
+    ASSERT_EQ(longest.size(), 63u);
+    ASSERT_EQ(::mkdir((host.substr(0, host.size() - 8) + "/ABCD").c_str(), 0777), 0);
+    EXPECT_EQ(pc::dos_chdir(("\\" + longest).c_str()), 0);
+    ASSERT_EQ(pc::dos_get_cwd(0, buf), 0);
+    EXPECT_EQ(buf, "Qv" + longest.substr(2));
+    EXPECT_EQ(pc::dos_chdir("\\QV"), 0);
 
     pc::reset_dos();
     EXPECT_EQ(pc::dos_get_drive(), 2);
