@@ -27,8 +27,7 @@ constexpr std::size_t work_size = 9300;
 char design_path[path_max];
 Stream design_fp;
 Stream dict_fp;
-char* work_area = nullptr;
-std::size_t work_used = 0;
+void* work_area = nullptr;  // reserved memory, never used
 Workspace* ws_ptr = nullptr;
 // Host paths of the backups this run has made.  Two designs of one run
 // whose names differ only in the extension (A.SD and A.XYZ) would share
@@ -101,20 +100,7 @@ Workspace& workspace() {
 
 void work_init() {
     xfree(work_area);  // a second start in one process (tests)
-    work_area = static_cast<char*>(xcalloc(work_size));
-    work_used = 0;
-    work_take(2048);  // the variable table: 512 variable pointers
-    work_take(4000);  // one screen image of 25 x 80 cells
-    if (work_used > work_size) {
-        say("!!!");
-        pc::dos_exit(0);
-    }
-}
-
-void* work_take(std::size_t n) {
-    void* p = work_area + work_used;
-    work_used += n;
-    return p;
+    work_area = xcalloc(work_size);
 }
 
 void reset_converter() {
@@ -125,7 +111,6 @@ void reset_converter() {
     if (ws_ptr) reset_workspace(*ws_ptr);
     xfree(work_area);
     work_area = nullptr;
-    work_used = 0;
 }
 
 int convert_match(const char* name) {

@@ -18,9 +18,11 @@ int convert_file();
 // The picker again and again until the user leaves it; returns 0.
 int pick_loop();
 
-// The fixed work area of 9300 bytes and its bump pointer.
+// Reserves the fixed work area: 9300 bytes of the program's memory, taken
+// at start-up so that the memory left for the designs is what it has always
+// been.  Nothing is kept in it: the variable table and the screen image it
+// was laid out for live elsewhere in this program.
 void work_init();
-void* work_take(std::size_t n);
 
 // The program's workspace (tests look into it).
 design::Workspace& workspace();

@@ -37,9 +37,11 @@
 //   it as it was.  reset_dos() forgets which names were removed.
 //
 // Errors: functions that fail return -1 (or 0 where documented) and leave
-// a DOS error code in `dos_error()` (2 file not found, 3 path not found,
-// 4 too many open files, 5 access denied, 6 invalid handle, 15 invalid
-// drive, 18 no more files, 29 write fault, 31 general failure).
+// a DOS error code in `dos_error()` (1 invalid function: a seek origin
+// other than 0, 1, 2; 2 file not found, 3 path not found, 4 too many open
+// files, 5 access denied, 6 invalid handle, 8 not enough memory, 12 invalid
+// access code, 15 invalid drive, 18 no more files, 25 seek error, 29 write
+// fault, 30 read fault, 31 general failure).
 //
 // The services live in rooms of their own: dos_names (8.3 names and
 // wildcards), dir_index (the case-insensitive directory index), dos_paths

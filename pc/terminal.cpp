@@ -158,8 +158,9 @@ void handle_events(Term& t) {
     }
 }
 
-// Draws the cells in `t.shown` that differ from what is on the screen
-// (all when redraw_all) and places the cursor.
+// Draws the cells of `cells` that differ from `t.shown`, the cells last
+// drawn (all of them when redraw_all or the size or adapter changed),
+// records them in `t.shown`, and places the cursor.
 void paint(Term& t, const std::uint16_t* cells, int rows, int cols, bool mono, int cursor_row,
            int cursor_col, bool cursor_visible) {
     bool all = t.redraw_all || rows != t.shown_rows || cols != t.shown_cols || mono != t.shown_mono;
