@@ -5,7 +5,7 @@
 
 #include <unistd.h>
 
-#include <cerrno>
+#include <cerrno>  // program_invocation_short_name
 #include <csignal>
 #include <chrono>
 #include <cstdio>
@@ -26,6 +26,10 @@ struct Console {
     bool shut = false;
     bool atexit_set = false;
     bool last_was_cr = false;  // terminal console output: the byte before was CR
+    // On a terminal with standard output redirected: standard output gets
+    // what it gets headless (DOS standard output as written, the rows
+    // leaving the screen, the final screen) while the terminal shows it live.
+    bool transcript = false;
     std::string captured;
     std::chrono::steady_clock::time_point last_present{};
     // Tests of the terminal's restoring: PC_TEST_CRASH=<text> makes the
@@ -117,8 +121,23 @@ void boot(bool rows_from_terminal) {
     c.shut = false;
     c.last_was_cr = false;
     c.captured.clear();
-    if (!env_flag("PC_HEADLESS") && ::isatty(0) && ::isatty(1) && term::start()) {
+    c.transcript = false;
+    // Keys typed on a terminal take the terminal over, also with standard
+    // output redirected: the screen is then on the terminal device and the
+    // transcript goes to standard output.
+    term::Start how = term::Start::none;
+    if (!env_flag("PC_HEADLESS") && ::isatty(0)) how = term::start(1);
+    if (how == term::Start::unfit) {
+        const char* type = std::getenv("TERM");
+        std::fprintf(stderr,
+                     "%s: the terminal (TERM=%s) cannot show the PC screen; to run without it, "
+                     "set PC_HEADLESS=1 and give the keys on standard input\n",
+                     program_invocation_short_name, type ? type : "");
+        std::exit(1);
+    }
+    if (how == term::Start::terminal || how == term::Start::builtin) {
         c.mode = Mode::terminal;
+        c.transcript = !::isatty(1);
         // Only an EGA or VGA has text modes of other sizes than 80 x 25.
         if (rows_from_terminal && cfg.adapter == Adapter::ega) {
             cfg.rows = term::rows();
@@ -160,11 +179,13 @@ void shutdown() {
     case Mode::terminal: {
         show_screen();
         term::stop();
+        std::fflush(stdout);
         std::string text = final_screen();
         write_all(1, text.data(), text.size());
         break;
     }
     case Mode::headless: {
+        term::stop();  // keys read raw from a terminal
         std::fflush(stdout);
         std::string text = final_screen();
         write_all(1, text.data(), text.size());
@@ -188,7 +209,7 @@ void resume() {
 
 void row_leaving(int row) {
     Console& c = con();
-    if (c.mode == Mode::terminal) return;
+    if (c.mode == Mode::terminal && !c.transcript) return;
     std::string text = row_text(row);
     text += '\n';
     host_write(1, text.data(), text.size());
@@ -206,7 +227,7 @@ void host_write(int fd, const char* data, std::size_t n) {
 
 void console_write(int fd, const char* data, std::size_t n) {
     Console& c = con();
-    if (c.mode != Mode::terminal) {
+    if (c.mode != Mode::terminal || (c.transcript && fd == 1)) {
         host_write(fd, data, n);
         return;
     }

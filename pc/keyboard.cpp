@@ -30,6 +30,7 @@ struct Keyboard {
     long empty_polls = 0;
     unsigned long activity_seen = 0;  // activity() at the last empty poll
     bool in_handler = false;  // the exhausted-input handler is running
+    bool raw_checked = false;  // standard input was looked at for a terminal
 };
 
 Keyboard& kb() {
@@ -59,10 +60,26 @@ int pop_queue() {
     dos_exit(0);
 }
 
+int read_stdin_byte(bool wait);
+
 // One byte of standard input, waiting or not; -1 when none (or at its end).
+// A terminal there is read raw; its Ctrl-Z suspends instead of being a key.
 int read_stdin(bool wait) {
     Keyboard& k = kb();
     if (k.stdin_eof) return -1;
+    if (!k.raw_checked) {
+        k.raw_checked = true;
+        term::raw_keys(0);
+    }
+    for (;;) {
+        int c = read_stdin_byte(wait);
+        if (c != 0x1A || !term::raw_keys_on()) return c;
+        term::stop_self();
+    }
+}
+
+int read_stdin_byte(bool wait) {
+    Keyboard& k = kb();
     if (!wait) {
         pollfd p{0, POLLIN, 0};
         int n = ::poll(&p, 1, 0);
@@ -151,6 +168,8 @@ void push_ext(std::uint8_t scan_code) {
 }
 
 std::size_t keys_pending() { return kb().queue.size(); }
+
+bool keys_from_terminal() { return mode() == Mode::terminal || term::raw_keys_on(); }
 
 void reset_keyboard() {
     Keyboard& k = kb();

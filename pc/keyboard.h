@@ -55,6 +55,11 @@ void push_ext(std::uint8_t scan_code);
 // Number of queued bytes not yet read.
 std::size_t keys_pending();
 
+// True when the keys are typed on a terminal (the live terminal, or a
+// terminal on standard input in headless mode), where Ctrl-C is the user's
+// way to leave: a program that has no Ctrl-C of its own takes it as Esc.
+bool keys_from_terminal();
+
 // Forgets queued keys and the exhausted handler; the key source goes back
 // to the one the console chose.
 void reset_keyboard();

@@ -27,10 +27,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
+#include <cerrno>  // program_invocation_short_name
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <exception>
@@ -145,6 +146,8 @@ void handle_events(Term& t) {
         clearok(curscr, TRUE);
         t.cursor_mode = -1;
         t.redraw_all = true;
+        // A resize while stopped sent no SIGWINCH to us: take the size anew.
+        g_resized = 1;
     }
     if (g_resized) {
         g_resized = 0;
@@ -228,11 +231,38 @@ bool fill(Term& t, int ms, bool& gone) {
     return false;
 }
 
+// A screen for the terminal: the type TERM names, or, when TERM is not set
+// or names a type the system does not know, the built-in description
+// (xterm, which every terminal emulator today understands; plain ANSI when
+// the system lacks even that).  No screen for TERM=dumb or a type without
+// cursor addressing.  (newterm says nothing of an unknown type itself.)
+SCREEN* open_screen(FILE* out, FILE* in, Start& how) {
+    const char* name = std::getenv("TERM");
+    how = Start::unfit;
+    if (name && std::string_view(name) == "dumb") return nullptr;
+    if (name && *name) {
+        if (SCREEN* s = newterm(name, out, in)) {
+            const char* cup = tigetstr("cup");
+            if (cup && cup != reinterpret_cast<const char*>(-1)) {
+                how = Start::terminal;
+                return s;
+            }
+            delscreen(s);  // nothing was sent to the terminal yet
+            return nullptr;
+        }
+    }
+    how = Start::builtin;
+    for (const char* builtin : {"xterm", "ansi"})
+        if (SCREEN* s = newterm(builtin, out, in)) return s;
+    how = Start::unfit;
+    return nullptr;
+}
+
 }  // namespace
 
-bool start() {
+Start start(int final_text_fd) {
     Term& t = T();
-    if (t.screen) return true;
+    if (t.screen) return Start::terminal;
     // Only the character type: ncurses needs it for the wide glyphs, while
     // the programs' own formatting (LC_NUMERIC and the rest) stays "C".
     std::setlocale(LC_CTYPE, "");
@@ -248,36 +278,48 @@ bool start() {
     if (fd >= 0) {
         fd_in = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
     } else {
-        if (!::isatty(0) || !::isatty(1)) return false;
+        if (!::isatty(0) || !::isatty(1)) return Start::none;
         fd = ::fcntl(1, F_DUPFD_CLOEXEC, 3);
         fd_in = ::fcntl(0, F_DUPFD_CLOEXEC, 3);
     }
     if (fd < 0) {
         if (fd_in >= 0) ::close(fd_in);
-        return false;
+        return Start::none;
     }
     termios modes{};
     if (fd_in < 0 || ::tcgetattr(fd, &modes) != 0) {
         if (fd_in >= 0) ::close(fd_in);
         ::close(fd);
-        return false;
+        return Start::none;
     }
     t.out = ::fdopen(fd, "w");
     t.in = ::fdopen(fd_in, "r");
     save_handlers(t);
-    const char* term_name = std::getenv("TERM");
-    if (t.out && t.in && term_name && *term_name && std::string_view(term_name) != "dumb")
-        t.screen = newterm(nullptr, t.out, t.in);
+    Start how = Start::none;
+    if (t.out && t.in) t.screen = open_screen(t.out, t.in, how);
     if (!t.screen) {
         if (t.out) std::fclose(t.out);
         else ::close(fd);
         if (t.in) std::fclose(t.in);
         else ::close(fd_in);
         t.out = t.in = nullptr;
-        return false;
+        return how;
+    }
+    if (how == Start::builtin) {
+        // Said before the screen is taken, so that it stays on the shell's
+        // screen (standard error is normally the same terminal).
+        const char* type = std::getenv("TERM");
+        if (type && *type)
+            std::fprintf(stderr, "%s: terminal type %s is not known here; the screen uses the built-in xterm description\n",
+                         program_invocation_short_name, type);
+        else
+            std::fprintf(stderr, "%s: TERM is not set; the screen uses the built-in xterm description\n",
+                         program_invocation_short_name);
+        std::fflush(stderr);
     }
     t.out_fd = fd;
     t.in_fd = fd_in;
+    t.final_fd = final_text_fd;
     t.shell_modes = modes;
     raw();
     noecho();
@@ -318,7 +360,7 @@ bool start() {
     g_restored = 0;
     g_active = 1;
     install_handlers(t);
-    return true;
+    return how;
 }
 
 bool input_gone() { return T().input_gone && T().input.empty() && T().queued < 0; }
@@ -363,6 +405,11 @@ int read_key(bool wait) {
             }
             t.input.erase(0, static_cast<std::size_t>(d.used));
             if (d.count == 0) continue;
+            if (d.count == 1 && d.dos[0] == ctrl_z) {
+                // Suspends, as in every full-screen program; never a key.
+                stop_self();
+                continue;
+            }
             if (d.count == 2) t.queued = d.dos[1];
             return d.dos[0];
         }
@@ -403,6 +450,15 @@ void resume() {
 
 void stop() {
     Term& t = T();
+    if (t.raw_only) {
+        g_active = 0;
+        remove_handlers(t);
+        ::tcflush(t.in_fd, TCIFLUSH);
+        ::tcsetattr(t.in_fd, TCSADRAIN, &t.shell_modes);
+        t.raw_only = false;
+        t.out_fd = t.in_fd = t.final_fd = -1;
+        return;
+    }
     if (!t.screen) return;
     g_active = 0;
     remove_handlers(t);
@@ -418,11 +474,54 @@ void stop() {
     std::fclose(t.out);
     std::fclose(t.in);
     t.out = t.in = nullptr;
-    t.out_fd = t.in_fd = -1;
+    t.out_fd = t.in_fd = t.final_fd = -1;
     t.input.clear();
     t.queued = -1;
     g_suspended = 0;
     t.shown_rows = t.shown_cols = 0;
 }
+
+void stop_self() {
+    Term& t = T();
+    if (!g_active || g_restored || g_suspended || !handles(t, SIGTSTP)) return;
+    // The whole job stops, as it does for the terminal's own suspend key;
+    // our handler gives the terminal back before the stop.
+    ::kill(0, SIGTSTP);
+    // Where nothing stopped (a job without a shell to come back to drops
+    // the stop) the continue never came: take the terminal back all the same.
+    ::tcsetattr(t.in_fd, TCSANOW, &t.prog_modes);
+    if (!g_continued) write_all(t.out_fd, t.enter_seq.data(), t.enter_len);
+    g_continued = t.screen ? 1 : 0;
+}
+
+bool raw_keys(int fd) {
+    Term& t = T();
+    if (t.screen || t.raw_only) return true;
+    termios modes{};
+    if (!::isatty(fd) || ::tcgetattr(fd, &modes) != 0) return false;
+    t.shell_modes = modes;
+    // The keys byte for byte: no echo, no lines, no signals from the keys,
+    // Enter as CR; output is left as it is (text still ends its lines).
+    modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    if (::tcsetattr(fd, TCSADRAIN, &modes) != 0) return false;
+    ::tcgetattr(fd, &t.prog_modes);
+    t.raw_only = true;
+    t.out_fd = t.in_fd = fd;
+    t.final_fd = -1;
+    t.leave_len = t.enter_len = 0;
+    t.shown_rows = t.shown_cols = 0;  // the signal path has no screen to write
+    save_handlers(t);
+    g_suspended = 0;
+    g_continued = 0;
+    g_restored = 0;
+    g_active = 1;
+    install_handlers(t);
+    return true;
+}
+
+bool raw_keys_on() { return T().raw_only; }
 
 }  // namespace pc::term

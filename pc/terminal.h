@@ -7,11 +7,22 @@
 
 namespace pc::term {
 
+// What start() found.
+enum class Start {
+    terminal,  // the terminal is ours
+    none,      // no terminal device: the console runs headless
+    builtin,   // ours, driven by the built-in xterm description because the
+               // terminal type (TERM) is not set or not known here
+    unfit,     // a terminal that cannot show a screen (TERM=dumb, or a type
+               // without cursor addressing): nothing was changed
+};
 // Takes the terminal over (ncurses, raw keys, no echo, keypad) and installs
 // the handlers that restore it on SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE,
-// the fatal signals and std::terminate.  Returns false when no terminal can
-// be used (the console then runs headless).
-bool start();
+// the fatal signals and std::terminate.  The screen and the keys are on the
+// terminal device (/dev/tty), whatever the standard streams are.
+// `final_text_fd`: where a signal that ends the program writes the last
+// screen's text (the console writes it there on a normal end).
+Start start(int final_text_fd);
 // Terminal size in cells.
 int rows();
 int cols();
@@ -33,7 +44,21 @@ void bell();
 void suspend();
 void resume();
 // Restores the terminal modes and shows the cursor; safe to call twice and
-// from a signal path.
+// from a signal path.  Also ends raw_keys().
 void stop();
+
+// Ctrl-Z: stops the program as the terminal's suspend key stops a shell's
+// job, with the terminal given back first, and returns once it goes on
+// (SIGCONT), with the terminal taken again and everything to be redrawn.
+// Where the program cannot stop (SIGTSTP ignored, no job control), it goes
+// on at once.
+void stop_self();
+
+// Headless keys from a terminal (`fd`): its modes are set raw (no echo, no
+// line buffering, Enter as CR, Ctrl-C and Ctrl-Z as bytes) and restored by
+// stop() and on every way out, as for the live terminal.  False when `fd`
+// is no terminal.
+bool raw_keys(int fd);
+bool raw_keys_on();
 
 }  // namespace pc::term

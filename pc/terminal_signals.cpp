@@ -64,7 +64,7 @@ void write_final_screen(const Term& t) {
             if (ch != ' ' && ch != 0) keep = n;
         }
         line[keep] = '\n';
-        write_all(t.out_fd, line, keep + 1);
+        write_all(t.final_fd, line, keep + 1);
     }
 }
 
@@ -150,6 +150,11 @@ void on_terminate() {
 }
 
 }  // namespace
+
+bool handles(const Term& t, int sig) {
+    int i = signal_index(sig);
+    return i >= 0 && t.handled[i];
+}
 
 void save_handlers(Term& t) {
     for (int i = 0; i < n_signals; ++i) {

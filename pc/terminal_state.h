@@ -20,6 +20,8 @@ namespace pc::term::detail {
 
 // How long read_key waits to tell Esc from the start of a sequence.
 constexpr int escape_wait_ms = 25;
+// The suspend key (Ctrl-Z) as the terminal sends it.
+constexpr std::uint8_t ctrl_z = 0x1A;
 // Largest PC screen kept: every cell of text video memory.
 constexpr int max_cells = 16384;
 
@@ -37,6 +39,8 @@ struct Term {
     FILE* in = nullptr;
     int out_fd = -1;  // the terminal device: screen output, modes, size
     int in_fd = -1;   // the same device (or standard input): keys
+    int final_fd = -1;  // where the signal path writes the last screen's text
+    bool raw_only = false;  // raw_keys(): no screen, only the key modes
     termios shell_modes{};  // the modes before start, for the shell
     termios prog_modes{};   // ours: raw, no echo
     attr::Palette palette = attr::Palette::none;
@@ -89,6 +93,8 @@ void write_all(int fd, const char* p, std::size_t n);
 // The handlers there before ncurses starts (which puts its own in place of
 // default ones): they are the ones a signal goes on to and stop() restores.
 void save_handlers(Term& t);
+// True when our handler for `sig` is in place.
+bool handles(const Term& t, int sig);
 // Our handlers for the ending signals, stop, continue and resize, and for
 // std::terminate.
 void install_handlers(Term& t);

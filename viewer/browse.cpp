@@ -13,7 +13,7 @@ namespace viewer {
 namespace {
 
 // Key codes: the character, or 80h + the scan code of an extended key.
-constexpr int k_tab = 0x09, k_enter = 0x0D, k_esc = 0x1B;
+constexpr int k_ctrl_c = 0x03, k_tab = 0x09, k_enter = 0x0D, k_esc = 0x1B;
 constexpr int ext(std::uint8_t scan) { return 0x80 + scan; }
 
 constexpr std::uint16_t status_attr = 0x7000;  // black on light grey
@@ -57,7 +57,8 @@ std::string pad(const std::string& s, std::size_t w) { return s.size() >= w ? s 
 class Browser {
 public:
     Browser(const design::Workspace& ws, const std::string& name) : ws_(ws), name_(name), boxes_(box_list(ws)) {}
-    void run();
+    // False when the user left the viewer (Ctrl-C) rather than the design.
+    bool run();
 
 private:
     void draw();
@@ -71,6 +72,7 @@ private:
     std::string name_;
     std::vector<const design::box*> boxes_;
     int shown_ = -1;  // list index of the box shown alone, -1 for the whole design
+    bool quit_ = false;  // Ctrl-C: no further design is shown
     // Rows and columns the user moved the view by (Ctrl and an arrow key),
     // for a design larger than the screen; back to 0 on every step.
     int scroll_r_ = 0, scroll_c_ = 0;
@@ -174,6 +176,12 @@ bool Browser::step(int key) {
         const int before = shown_;
         switch (k) {
         case k_esc: return false;
+        // Ctrl-C typed on a terminal leaves as Esc does, and the designs
+        // after this one are not shown.
+        case k_ctrl_c:
+            if (!pc::keys_from_terminal()) break;
+            quit_ = true;
+            return false;
         case ext(pc::scan::right): case ext(pc::scan::down): case ext(pc::scan::pgdn): case k_tab: case ' ': case '+':
             shown_ = shown_ + 1 >= n ? -1 : shown_ + 1;
             break;
@@ -224,12 +232,13 @@ bool Browser::step(int key) {
     return true;
 }
 
-void Browser::run() {
+bool Browser::run() {
     set_cursor_shape(0x2000);  // no cursor while the design is shown
     draw();
     while (step(read_key())) {
     }
     set_cursor_shape(0x0607);
+    return !quit_;
 }
 
 }  // namespace
@@ -305,9 +314,9 @@ std::vector<std::string> box_lines(const design::Workspace& ws, int shown) {
     return out;
 }
 
-void browse(const design::Workspace& ws, const std::string& name) {
+bool browse(const design::Workspace& ws, const std::string& name) {
     Browser b(ws, name);
-    b.run();
+    return b.run();
 }
 
 }  // namespace viewer

@@ -26,6 +26,7 @@
 //   F1, ?                              these keys
 //   Esc                                closes a window; on the design it
 //                                      leaves the design
+//   Ctrl-C (typed on a terminal)       leaves the design and the viewer
 // A window lists its lines; Up, Down, PgUp, PgDn, Home and End scroll a
 // long list, Esc, Enter or Space closes it.
 #pragma once
@@ -38,8 +39,9 @@
 namespace viewer {
 
 // Shows the design until the user leaves it with Esc.  `name` is the
-// file's name for the status line and the windows.
-void browse(const design::Workspace& ws, const std::string& name);
+// file's name for the status line and the windows.  False when the user
+// left with Ctrl-C on a terminal, which leaves the viewer as a whole.
+bool browse(const design::Workspace& ws, const std::string& name);
 
 // The lines of the windows (code page 437), for the box with list index
 // `shown`, or the whole design when shown is -1.

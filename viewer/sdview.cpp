@@ -195,10 +195,13 @@ void sdview_main(int argc, char** argv) {
     design::Workspace ws;
     std::vector<std::string> sections;
     int n = 0;
+    bool left = false;  // Ctrl-C: the designs not shown yet are left out
     for (const std::string& arg : args) {
+        if (left) break;
         std::vector<std::string> files = expand(arg);
         if (files.empty()) refuse(arg, "no files match");
         for (const std::string& file : files) {
+            if (left) break;
             ++n;
             g_loading = file;
             viewer::Opened o = viewer::open_design(ws, file.c_str());
@@ -211,7 +214,7 @@ void sdview_main(int argc, char** argv) {
             switch (out) {
             case Output::text: write_fd(1, viewer::design_text(ws, file, o.layout)); break;
             case Output::html: sections.push_back(viewer::html_section(ws, n, file, o.layout)); break;
-            case Output::screen: viewer::browse(ws, file); break;
+            case Output::screen: left = !viewer::browse(ws, file); break;
             }
         }
     }

@@ -57,6 +57,9 @@ int poll_key() {
 int wait_key() {
     sync_cursor();
     const int c = pc::dos_wait_input();
+    // Ctrl-C typed on a terminal is the user's way out: it does what Esc
+    // does wherever a key is waited for (the picker and its prompt end).
+    if (c == key::ctrl_c && pc::keys_from_terminal()) return key::esc;
     if (c != 0) return c & 0xFF;
     return 0x80 | (pc::dos_wait_input() & 0xFF);
 }

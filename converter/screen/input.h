@@ -13,7 +13,7 @@
 #include "converter/screen/window.h"
 
 namespace key {
-constexpr int ctrl_a = 0x01, ctrl_d = 0x04, ctrl_e = 0x05, ctrl_f = 0x06,
+constexpr int ctrl_a = 0x01, ctrl_c = 0x03, ctrl_d = 0x04, ctrl_e = 0x05, ctrl_f = 0x06,
               ctrl_g = 0x07, backspace = 0x08, ctrl_j = 0x0A, enter = 0x0D,
               ctrl_s = 0x13, ctrl_v = 0x16, ctrl_w = 0x17, ctrl_x = 0x18,
               ctrl_y = 0x19, esc = 0x1B;
@@ -26,6 +26,7 @@ constexpr int f1 = 0xBB, home = 0xC7, up = 0xC8, pgup = 0xC9, left = 0xCB,
 // The next key, or 0 when none is waiting; never waits.
 int poll_key();
 // Moves the hardware cursor to the output position, then waits for a key.
+// Ctrl-C typed on a terminal comes back as Esc.
 int wait_key();
 
 // Editor state kept from one field to the next: 1 insert, 0 overwrite

@@ -6,16 +6,19 @@ source "$(dirname "${BASH_SOURCE[0]}")/../tmux_lib.sh" || exit 1
 tmux_test pcterm pc_keyecho
 
 # start_pane TERM [program arguments]: a new tmux server with one pane
-# running the program (with the environment settings in $PANE_ENV);
-# $WORK/pid gets its process id.
+# running the program (with the environment settings in $PANE_ENV, in the
+# directory $PANE_DIR; TERM "-" leaves TERM unset); $WORK/pid gets its
+# process id.
 start_pane() {
-    local term=$1
+    local term="TERM=$1"
+    [ "$1" = - ] && term="-u TERM"
     shift
     rm -f "$WORK/before" "$WORK/after" "$WORK/stopped" "$WORK/go" "$WORK/pid" "$WORK/child"
     # bash with job control, so that a stopped program comes back with fg.
     cat >"$WORK/run.sh" <<SCRIPT
 set -m
 export KEYECHO_CHILD="stty -g >'$WORK/child'; echo child ran"
+cd '${PANE_DIR:-.}'
 stty -g >"$WORK/before"
 sh -c 'echo \$\$ >"$WORK/pid"; exec "\$0" "\$@"' "$PROG" $*
 status=\$?
@@ -33,7 +36,7 @@ echo "== shell again =="
 exec sleep 300
 SCRIPT
     start_server 80 25 \
-        "env -u PC_HEADLESS -u PC_ADAPTER -u PC_DRIVES -u COMSPEC TERM=$term LC_ALL=C.UTF-8 ${PANE_ENV:-} bash --norc --noprofile '$WORK/run.sh'"
+        "env -u PC_HEADLESS -u PC_ADAPTER -u PC_DRIVES -u COMSPEC $term LC_ALL=C.UTF-8 ${PANE_ENV:-} bash --norc --noprofile '$WORK/run.sh'"
 }
 
 program_pid() {

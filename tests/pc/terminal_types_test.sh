@@ -1,0 +1,54 @@
+# Terminals that are not fully described: TERM unset or of a type the
+# system does not know drive the screen with the built-in description and
+# say so once; TERM=dumb is refused with the way to run headless; headless
+# on a terminal reads the keys raw and gives the modes back.
+source "$(dirname "$0")/tmux_lib.sh" || exit 1
+
+# Unset, empty and unknown: the frame, an arrow key decoded (no Esc byte
+# reaching the program, nothing reaching the shell), Esc ends.
+for term in - "" no-such-terminal; do
+    FAIL_CONTEXT="TERM '$term'"
+    start_pane "$term"
+    wait_for KEYECHO
+    [ "$(pane | sed -n 1p | sed 's/ *$//')" = "╔══ KEYECHO ══╗" ] || fail "frame line"
+    tmx send-keys -t t Right C-Left
+    wait_for "01: 0 73"
+    pane | grep -qx "00: 0 4D *" || fail "Right was not decoded"
+    tmx send-keys -t t Escape
+    check_after 0 "01: 0 73"
+    case $term in
+    no-such-terminal) said="pc_keyecho: terminal type no-such-terminal is not known here; the screen uses the built-in xterm description" ;;
+    *) said="pc_keyecho: TERM is not set; the screen uses the built-in xterm description" ;;
+    esac
+    [ "$(pane -J -S - | grep -cxF "$said")" = 1 ] || fail "not said once: $said"
+done
+
+# TERM=dumb: refused before anything is changed, with the way out.
+FAIL_CONTEXT="TERM=dumb"
+start_pane dumb
+wait_for "== shell again ==" -S -
+pane -J -S - | grep -qF "pc_keyecho: the terminal (TERM=dumb) cannot show the PC screen; to run without it, set PC_HEADLESS=1 and give the keys on standard input" ||
+    fail "no refusal"
+check_after 1 "TERM=dumb"
+
+# Headless on a terminal: no echo, no line buffering (Esc ends without an
+# Enter), Enter as CR, Ctrl-Z stops the program with the shell's modes and
+# fg goes on; the modes are back at the end.
+FAIL_CONTEXT="PC_HEADLESS=1 on a terminal"
+PANE_ENV=PC_HEADLESS=1 start_pane screen
+program_pid >/dev/null
+sleep 0.3
+tmx send-keys -t t a Enter C-z
+wait_for "== stopped =="
+cmp -s "$WORK/before" "$WORK/stopped" || fail "terminal modes while stopped"
+touch "$WORK/go"
+for ((i = 0; i < 200; i++)); do [ -e "$WORK/go" ] || break; sleep 0.05; done
+sleep 0.3  # fg has the program going again
+tmx send-keys -t t b Escape
+check_after 0 "02: 62"
+history=$(pane -S -)
+grep -qx "00: 61 *" <<<"$history" || fail "a"
+grep -qx "01: 0D *" <<<"$history" || fail "Enter is not CR"
+grep -qx "03: 1B *" <<<"$history" || fail "Esc"
+grep -qx "a" <<<"$history" && fail "the key was echoed"
+echo "ok"
