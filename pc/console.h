@@ -1,18 +1,23 @@
 // How the emulated PC meets the host: on a terminal or headless.
 //
-// On a terminal (standard input and output are terminals) the screen is
-// shown live through ncurses: code page 437 as its Unicode glyphs, the
-// attributes as colours, bright, blink and reverse; keys are decoded into
-// PC keys.  The terminal is restored on every way out (normal end, fatal
-// message, Ctrl-C, SIGTERM, SIGHUP, a crash), and the final screen's text
-// is written to the terminal after the program ends, so it stays in the
-// scrollback.
+// On a terminal (standard input is a terminal) the screen is shown live
+// through ncurses on the terminal device: code page 437 as its Unicode
+// glyphs, the attributes as colours, bright, blink and reverse; keys are
+// decoded into PC keys.  The terminal is restored on every way out (normal
+// end, fatal message, Ctrl-C, SIGTERM, SIGHUP, a crash), and the final
+// screen's text is written to standard output after the program ends, so
+// it stays in the scrollback.  With standard output redirected, standard
+// output gets what it gets headless (below) while the terminal shows the
+// screen, and the final screen goes there on every way out.  An unknown or
+// missing TERM is driven as an xterm; TERM=dumb ends the program with a
+// message.
 //
-// Headless (anything else): keys come from standard input byte for byte;
-// what the screen showed goes to standard output as UTF-8 text with
-// trailing blanks trimmed: each row as it scrolls off the top (or is
-// blanked with the whole screen), and at the end the final screen's rows
-// down to the last one that is not blank.
+// Headless (anything else): keys come from standard input byte for byte
+// (a terminal there is read raw and restored at the end); what the screen
+// showed goes to standard output as UTF-8 text with trailing blanks
+// trimmed: each row as it scrolls off the top (or is blanked with the
+// whole screen), and at the end the final screen's rows down to the last
+// one that is not blank.
 //
 // Environment of the layer: PC_ADAPTER=ega|cga|mono picks the adapter,
 // PC_MEMORY=<KiB> the free memory, PC_DRIVES maps drives (dos.h),

@@ -235,25 +235,20 @@ bool fill(Term& t, int ms, bool& gone) {
 // or names a type the system does not know, the built-in description
 // (xterm, which every terminal emulator today understands; plain ANSI when
 // the system lacks even that).  No screen for TERM=dumb or a type without
-// cursor addressing.  (newterm says nothing of an unknown type itself.)
+// cursor addressing.
 SCREEN* open_screen(FILE* out, FILE* in, Start& how) {
     const char* name = std::getenv("TERM");
     how = Start::unfit;
     if (name && std::string_view(name) == "dumb") return nullptr;
     if (name && *name) {
-        if (SCREEN* s = newterm(name, out, in)) {
-            const char* cup = tigetstr("cup");
-            if (cup && cup != reinterpret_cast<const char*>(-1)) {
-                how = Start::terminal;
-                return s;
-            }
-            delscreen(s);  // nothing was sent to the terminal yet
-            return nullptr;
-        }
+        TypeFit fit = type_fit(name, ::fileno(out));
+        if (fit == TypeFit::no_screen) return nullptr;
+        how = Start::terminal;
+        if (fit == TypeFit::screen) return newterm(name, out, in);
     }
     how = Start::builtin;
     for (const char* builtin : {"xterm", "ansi"})
-        if (SCREEN* s = newterm(builtin, out, in)) return s;
+        if (type_fit(builtin, ::fileno(out)) == TypeFit::screen) return newterm(builtin, out, in);
     how = Start::unfit;
     return nullptr;
 }

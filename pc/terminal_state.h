@@ -87,6 +87,10 @@ extern volatile std::sig_atomic_t g_resized;
 extern volatile std::sig_atomic_t g_continued;
 extern volatile std::sig_atomic_t g_suspended;  // a child has the terminal (suspend)
 
+// What the terminal description of a type allows (terminal_type.cpp).
+enum class TypeFit { unknown, no_screen, screen };
+TypeFit type_fit(const char* name, int fd);
+
 // Writes all of p, going on after interrupted writes; async-signal-safe.
 void write_all(int fd, const char* p, std::size_t n);
 

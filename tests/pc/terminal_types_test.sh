@@ -1,7 +1,9 @@
-# Terminals that are not fully described: TERM unset or of a type the
-# system does not know drive the screen with the built-in description and
-# say so once; TERM=dumb is refused with the way to run headless; headless
-# on a terminal reads the keys raw and gives the modes back.
+# Terminals that are not fully described, and redirected output: TERM
+# unset or of a type the system does not know drive the screen with the
+# built-in description and say so once; TERM=dumb is refused with the way
+# to run headless; headless on a terminal reads the keys raw and gives the
+# modes back; with standard output redirected the screen stays on the
+# terminal and the transcript goes to the file.
 source "$(dirname "$0")/tmux_lib.sh" || exit 1
 
 # Unset, empty and unknown: the frame, an arrow key decoded (no Esc byte
@@ -51,4 +53,38 @@ grep -qx "00: 61 *" <<<"$history" || fail "a"
 grep -qx "01: 0D *" <<<"$history" || fail "Enter is not CR"
 grep -qx "03: 1B *" <<<"$history" || fail "Esc"
 grep -qx "a" <<<"$history" && fail "the key was echoed"
+
+# Keys typed on the terminal with standard output redirected: the screen
+# and the keys are on the terminal, and the file gets what a headless run
+# writes (the rows leaving the screen, the final screen), also when the
+# program is ended by Ctrl-C, SIGTERM or SIGHUP.
+if [ -x "$BIN/install" ]; then
+    PROG=$BIN/install
+    mkdir -p "$WORK/floppy" "$WORK/hd/QV"
+    printf '%s\r\n' '"Directory: ' '?QVDIR' '"Network: ' '?MULTI' '"All done.' >"$WORK/floppy/INSTALL.CFG"
+    drives="PC_DRIVES='A=$WORK/floppy;C=$WORK/hd'"
+    printf '\ry\r' | env PC_HEADLESS=1 PC_DRIVES="A=$WORK/floppy;C=$WORK/hd" "$PROG" a >"$WORK/headless.txt"
+    FAIL_CONTEXT="install > file"
+    PANE_ENV=$drives start_pane screen a ">'$WORK/out.txt'"
+    wait_for "Directory: C:QV"
+    tmx send-keys -t t Enter
+    wait_for "Network:"
+    tmx send-keys -t t y Enter
+    check_after 0 ""
+    cmp -s "$WORK/headless.txt" "$WORK/out.txt" || fail "the file is not the headless transcript: $(diff "$WORK/headless.txt" "$WORK/out.txt")"
+
+    for how in C-c TERM HUP; do
+        FAIL_CONTEXT="install > file, ended by $how"
+        PANE_ENV=$drives start_pane screen a ">'$WORK/out.txt'"
+        wait_for "Directory: C:QV"
+        case $how in
+        C-c) tmx send-keys -t t C-c; last="^Break"; status=0 ;;
+        TERM) kill -TERM "$(program_pid)"; last="Directory: C:QV"; status=143 ;;
+        HUP) kill -HUP "$(program_pid)"; last="Directory: C:QV"; status=129 ;;
+        esac
+        check_after "$status" ""
+        grep -qF "You can stop the installation at any time" "$WORK/out.txt" || fail "no screen in the file"
+        [ "$(tail -n 1 "$WORK/out.txt")" = "$last" ] || fail "the file does not end with '$last'"
+    done
+fi
 echo "ok"
