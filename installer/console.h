@@ -80,7 +80,9 @@ void beep();
 
 // The program's single way out (with the script interpreter): writes out
 // and closes the output file, puts back the start attribute, blanks the
-// screen below the cursor and ends the program with `code`.
-[[noreturn]] void quit(int code = 0);
+// screen below the cursor and ends the program with `code`.  The default,
+// -1, is the ending of a stopped installation (status 0, or 3 when the
+// program was given its own options).
+[[noreturn]] void quit(int code = -1);
 
 }  // namespace install

@@ -87,7 +87,34 @@ void type_char(field& f, int code) {
     f.shown = std::max(f.shown, len(f));
 }
 
+// Enter: an empty text leaves blanks in the normal attribute where the
+// field was; any other stays in reverse video.
+int accept(field& f, std::uint8_t saved) {
+    set_attr(attr_normal);
+    if (f.text.empty()) {
+        f.cur = 0;
+        redraw_field(f);
+    }
+    set_attr(saved);
+    move_to(f.row, f.col + f.cur);
+    return key::enter;
+}
+
 }  // namespace
+
+void fill_field(std::string& text, int width, std::string_view answer) {
+    field f{text, width, cur_row(), cur_col()};
+    const std::uint8_t saved = cur_attr();
+    set_attr(attr_reverse);
+    redraw_field(f);
+    // Ctrl-Home, then the answer as typed: the whole answer is drawn, past
+    // the field's end if it is longer (the handler decides whether it
+    // fits), with the cursor after it.
+    f.text.assign(answer);
+    redraw_field(f);
+    f.cur = len(f);
+    accept(f, saved);
+}
 
 int edit_field(std::string& text, int width) {
     field f{text, width, cur_row(), cur_col()};
@@ -124,14 +151,7 @@ int edit_field(std::string& text, int width) {
             }
             break;
         case key::enter:
-            set_attr(attr_normal);
-            if (f.text.empty()) {
-                f.cur = 0;
-                redraw_field(f);
-            }
-            set_attr(saved);
-            move_to(f.row, f.col + f.cur);
-            return key::enter;
+            return accept(f, saved);
         case key::ctrl_s:
         case key::left:
             if (f.cur > 0) --f.cur;

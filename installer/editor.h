@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace install {
 
@@ -12,5 +13,10 @@ namespace install {
 // way out and the key returned (13); Ctrl-C shows "\n^Break" and quits.
 // Afterwards the cursor stands in the field where the editing cursor was.
 int edit_field(std::string& text, int width);
+
+// An answer given by name: the field opens as edit_field's does, the old
+// text is replaced by `answer` as if it were typed, and Enter is pressed.
+// No key is read.
+void fill_field(std::string& text, int width, std::string_view answer);
 
 }  // namespace install

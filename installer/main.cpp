@@ -1,3 +1,6 @@
+#include <cstdio>
+#include <string>
+
 #include "installer/help.h"
 #include "installer/script.h"
 #include "pc/cli.h"
@@ -5,6 +8,13 @@
 
 int main(int argc, char** argv) {
     pc::answer_help_or_version(argc, argv, "install", install::cli_help);
+    // The command line and the answers file are read before the screen is
+    // started, so that their message stands alone on standard error.
+    std::string error;
+    if (!install::prepare(argc, argv, error)) {
+        std::fprintf(stderr, "install: %s\n", error.c_str());
+        return 2;
+    }
     pc::boot(true);
-    install::install_main(argc, argv);
+    install::run_install();
 }

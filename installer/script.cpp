@@ -1,8 +1,10 @@
 #include "installer/script.h"
 
+#include "installer/answers.h"
 #include "installer/console.h"
 #include "installer/editor.h"
 #include "installer/vars.h"
+#include "pc/console.h"
 #include "pc/dos.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
@@ -116,7 +118,7 @@ void banner() {
     box_edge('\xC0', '\xD9');
 }
 
-void exhausted() { quit(0); }
+void exhausted() { input_ran_out(); }
 
 }  // namespace
 
@@ -130,12 +132,16 @@ void reset_installer() {
     out_buf.clear();
     reset_vars();
     reset_console();
+    reset_answers();
 }
 
 // Every ending of the program goes this way.  An output file still open is
 // written out and closed first; if that fails the ending is a disc write
-// error with exit status 1.
+// error with exit status 1.  A stop (code -1) ends with status 3 when the
+// program was given any of its own options, else 0.  Messages for standard
+// error come after the screen.
 void quit(int code) {
+    if (code < 0) code = stopped_status();
     if (out_handle >= 0 && !close_output()) {
         show("\nDisc write error");
         code = 1;
@@ -144,6 +150,8 @@ void quit(int code) {
     set_attr(start_attr());
     blank_below();
     sync_cursor();
+    pc::shutdown();
+    write_after_screen();
     pc::dos_exit(code);
 }
 
@@ -394,6 +402,9 @@ int do_line() {
         std::string name;
         get_word(name, arg, "");
         if (name.empty()) {
+            // With answers by name the run is unattended: pauses go on.
+            if (options().answers_given) return 1;
+            asking("");
             int k = wait_key_or_break();
             if (k == key::esc) quit();
             return 1;
@@ -421,26 +432,55 @@ int do_line() {
 
 // ---- The run ---------------------------------------------------------------------
 
-void install_main(int argc, const char* const* argv) {
+bool prepare(int argc, const char* const* argv, std::string& error) {
     reset_installer();
+    run_options o;
+    if (!parse_options(argc, argv, o, error)) return false;
+    set_options(std::move(o));
+    return true;
+}
+
+void install_main(int argc, const char* const* argv) {
+    std::string error;
+    if (!prepare(argc, argv, error)) {
+        error = "install: " + error + "\n";
+        pc::host_write(2, error.data(), error.size());
+        pc::dos_exit(status::usage);
+    }
+    run_install();
+}
+
+void run_install() {
+    const std::vector<std::string>& words = options().words;
     pc::on_input_exhausted(exhausted);
     init_console();
     clear_screen();
     banner();
     move_to(10, 0);
 
-    if (argc < 2) {
+    if (words.empty()) {
         show("\nEnter diskette drive to install from:");
         src_drive = "A:";
-        edit_field(src_drive, 2);
+        asking("DR");
+        if (const std::string* a = answer_for("DR")) {
+            fill_field(src_drive, 2, *a);
+            std::string d = src_drive;
+            trim(d);
+            upper(d);
+            if (d.empty() || d[0] < 'A' || d[0] > 'P' || d.size() > 2 || (d.size() == 2 && d[1] != ':'))
+                refuse("DR", *a, "DR takes a drive letter from A to P");
+            src_drive = d;
+        } else {
+            edit_field(src_drive, 2);
+        }
     } else {
-        std::string_view a = argv[1];
+        std::string_view a = words[0];
         src_drive.assign(a.substr(0, 2));
         if (src_drive.size() == 1) src_drive.push_back(':');
     }
-    if (argc >= 3) {
+    if (words.size() >= 2) {
         // A directory longer than the 79 characters of the value is cut.
-        std::string dir = std::string(std::string_view(argv[2]).substr(0, value_limit));
+        std::string dir = std::string(std::string_view(words[1]).substr(0, value_limit));
         upper(dir);
         *var_table[0].value = dir;
     }
@@ -473,7 +513,7 @@ void install_main(int argc, const char* const* argv) {
             quit();
         }
     }
-    quit();  // closes the script after the output file
+    quit(0);  // closes the script after the output file
 }
 
 }  // namespace install

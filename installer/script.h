@@ -19,7 +19,15 @@ extern std::int16_t line_no;
 extern int last_delim;
 
 // Runs the installer: banner, source drive, script, quit.  `argv` as main's.
+// A wrong command line or answers file ends with its message on standard
+// error and status 2 before anything is shown.
 [[noreturn]] void install_main(int argc, const char* const* argv);
+// The two halves of install_main for the program's main, which reads the
+// command line before the screen is started: the options (false with the
+// message; everything of an earlier run is reset first), and the run with
+// them.
+bool prepare(int argc, const char* const* argv, std::string& error);
+[[noreturn]] void run_install();
 
 // Everything back to the start of a run: no output file, no script, line 0,
 // variables and console reset.  (The machine's own reset takes back open

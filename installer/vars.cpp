@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "installer/answers.h"
 #include "installer/console.h"
 #include "installer/editor.h"
 #include "pc/dos.h"
@@ -15,6 +16,31 @@ std::array<std::string, var_count - 1> values;  // DR uses src_drive
 char up(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 install_var& ndx_var() { return var_table[12]; }
+
+// The name of the variable whose value is `value`.
+const char* name_of(const std::string& value) {
+    for (const auto& v : var_table)
+        if (v.value == &value) return v.name;
+    return "";
+}
+
+// The field of a question: the answer given by name if there is one (true),
+// else the keys.
+bool answer_field(const char* name, std::string& value, int width) {
+    asking(name);
+    if (const std::string* a = answer_for(name)) {
+        fill_field(value, width, *a);
+        return true;
+    }
+    edit_field(value, width);
+    return false;
+}
+
+std::string trimmed_upper(std::string s) {
+    trim(s);
+    upper(s);
+    return s;
+}
 
 }  // namespace
 
@@ -91,6 +117,13 @@ int yes_no() {
 
 int ask_create(std::string_view question) {
     show(question);
+    if (const std::string* a = answer_for("CREATE")) {
+        const std::string u = trimmed_upper(*a);
+        const bool yes = u == "Y" || u == "YES" || u == "T";
+        if (!yes && u != "N" && u != "NO" && u != "F") refuse("CREATE", *a, "CREATE takes Y or N");
+        put_char(static_cast<std::uint8_t>(yes ? 'Y' : 'N'));
+        return yes ? 1 : 0;
+    }
     int k = wait_key_or_break();
     if (k == key::esc) quit();
     push_back_key(k);
@@ -98,10 +131,18 @@ int ask_create(std::string_view question) {
 }
 
 int ask_dir(std::string& value) {
+    const char* name = name_of(value);
     for (;;) {
-        edit_field(value, static_cast<int>(value_limit) - cur_col());
+        const int width = static_cast<int>(value_limit) - cur_col();
+        const bool by_name = answer_field(name, value, width);
+        const std::string given = value;
         trim(value);
         upper(value);
+        // An answer by name that would not fit the field is refused: typed,
+        // it would have been cut, and a cut directory is another one.
+        if (by_name && static_cast<int>(value.size()) > width)
+            refuse(name, given, "the directory does not fit the field of " +
+                                    std::to_string(std::max(width, 0)) + " characters");
 
         // The stored answer carries a drive and, unless it is a bare drive, a
         // trailing backslash.  An answer that would then no longer fit the
@@ -111,15 +152,23 @@ int ask_dir(std::string& value) {
         std::size_t final_len = value.size() + (has_drive ? 0 : 2) + (needs_slash ? 1 : 0);
         bool ok = false;
         if (final_len > value_limit) {
+            if (by_name)
+                refuse(name, given, "with its drive and backslash the directory is longer than 79 characters");
             beep();
         } else if (pc::dos_chdir(value.c_str()) == 0) {
             ok = true;
-        } else if (ask_create("\nDirectory not found, create it (Y/N)? ")) {
-            if (pc::dos_mkdir(value.c_str()) == 0) {
-                show(" -- directory created");
-                ok = true;
-            } else {
-                show("\nCannot create this directory");
+        } else {
+            asking("CREATE", "directory " + value);
+            if (ask_create("\nDirectory not found, create it (Y/N)? ")) {
+                if (pc::dos_mkdir(value.c_str()) == 0) {
+                    show(" -- directory created");
+                    ok = true;
+                } else {
+                    show("\nCannot create this directory");
+                    if (by_name) refuse(name, given, "the directory cannot be created");
+                }
+            } else if (by_name) {
+                refuse(name, given, "the directory does not exist and is not to be created");
             }
         }
         if (ok) {
@@ -138,7 +187,8 @@ int ask_onoff(std::string& value) {
     const int row = cur_row(), col = cur_col();
     for (;;) {
         move_to(row, col);
-        edit_field(value, 2);
+        const bool by_name = answer_field("MULTI", value, 2);
+        const std::string given = value;
         trim(value);
         upper(value);
         if (!value.empty() && value[0] == 'Y') {
@@ -149,6 +199,7 @@ int ask_onoff(std::string& value) {
             value = "OFF";
             return 1;
         }
+        if (by_name) refuse("MULTI", given, "MULTI takes an answer beginning with Y or N");
         beep();
     }
 }
@@ -157,21 +208,40 @@ int ask_lang(std::string& value) {
     const int row = cur_row(), col = cur_col();
     for (;;) {
         move_to(row, col);
-        edit_field(value, 2);
+        const bool by_name = answer_field("LANG", value, 2);
+        const std::string given = value;
         trim(value);
         upper(value);
+        std::size_t row_index = lang_table.size();
         if (!value.empty() && value[0] >= '1' && value[0] <= '8') {
-            const lang_entry& l = lang_table[static_cast<std::size_t>(value[0] - '1')];
+            row_index = static_cast<std::size_t>(value[0] - '1');
+        } else if (by_name) {
+            // By name a language may also be given by its name.
+            for (std::size_t i = 0; i < lang_table.size(); ++i)
+                if (value == trimmed_upper(lang_table[i].name)) row_index = i;
+        }
+        if (row_index < lang_table.size()) {
+            const lang_entry& l = lang_table[row_index];
             value = l.name;
             set_value(ndx_var(), l.ext);
             return 1;
+        }
+        if (by_name) {
+            std::string names;
+            for (const auto& l : lang_table) names += std::string(names.empty() ? "" : ", ") + l.name;
+            refuse("LANG", given, "LANG takes a digit from 1 to 8 or a language's name (" + names + ")");
         }
         beep();
     }
 }
 
 int ask_ndx(std::string& value) {
-    edit_field(value, static_cast<int>(short_limit));
+    const std::string old = value;
+    if (answer_field("NDX", value, static_cast<int>(short_limit)) && value.size() > short_limit) {
+        const std::string given = value;
+        value = old;
+        refuse("NDX", given, "NDX holds at most 3 characters");
+    }
     return 1;
 }
 

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -125,6 +126,46 @@ TEST_F(InstallProgram, StopMessageAndExitStatus) {
     std::string out = read("stdout.txt");
     EXPECT_NE(out.find("one\nNo file to close.\n\nInstallation stopped at line 2."), std::string::npos) << out;
     EXPECT_EQ(out.find("never"), std::string::npos);
+}
+
+TEST_F(InstallProgram, AnswersByName) {
+    write("floppy/INSTALL.CFG", full_script);
+    fs::create_directories(dir_ + "/hd/APPS");
+    write("answers.txt", "# the office's answers\nQVDIR=c:\\apps\\qv\nCREATE=Y\nLANG=2\nMULTI=N\n");
+    // No key at all: every question has its answer, the drive is the word a.
+    int code = run("", "--answers answers.txt a");
+    EXPECT_EQ(code, 0) << read("stderr.txt");
+    EXPECT_EQ(read("hd/APPS/QV/QV.CFG"),
+              "; written by install\r\n"
+              "QV=C:\\APPS\\QV\r\n"
+              "  DRIVE=C:\r\n"
+              "TEM=C:\\APPS\\QV\\TEM\r\n"
+              "\r\n"
+              "LANG=Clipper Summer 87 NDX=NTX MULTI=OFF FROM=A:\r\n");
+    EXPECT_EQ(read("stderr.txt"), "");
+    std::string out = read("stdout.txt");
+    EXPECT_NE(out.find("Where shall QV go? c:\\apps\\qv"), std::string::npos) << out;
+
+    // A refused answer: the message after the screen, status 3.
+    fs::remove_all(dir_ + "/hd/APPS/QV");
+    code = run("", "a --answers answers.txt --answer LANG=0");
+    EXPECT_EQ(code, 3);
+    EXPECT_EQ(read("stderr.txt"),
+              "install: the answer LANG=0 is refused: LANG takes a digit from 1 to 8 or a language's name "
+              "(Clipper 5.x, Clipper Summer 87, dBASE IV, FoxPro, FoxBASE+ 2.x, dBASE III PLUS, QuickSilver, "
+              "dBXL)\n");
+    EXPECT_FALSE(exists("hd/APPS/QV/QV.CFG"));
+    fs::remove_all(dir_ + "/hd/APPS/QV");
+
+    // A wrong answers file: one line on standard error, nothing shown or done.
+    write("answers.txt", "QVDIR=c:\\apps\\qv\nCOLOUR=blue\n");
+    code = run("", "a --answers answers.txt");
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(read("stdout.txt"), "");
+    std::string err = read("stderr.txt");
+    EXPECT_EQ(err.rfind("install: answers.txt:2: unknown name \"COLOUR\"", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+    EXPECT_FALSE(exists("hd/APPS/QV"));
 }
 
 TEST_F(InstallProgram, HostShellWithoutComspec) {

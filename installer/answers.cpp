@@ -1,0 +1,258 @@
+#include "installer/answers.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "installer/console.h"
+#include "installer/script.h"
+#include "installer/vars.h"
+#include "pc/console.h"
+
+namespace install {
+
+namespace {
+
+// Longest line of an answers file and of an --answer, and largest file:
+// far beyond any answer a field can hold, small enough that a wrong file
+// (a device, a binary) is refused at once.
+constexpr std::size_t max_line = 1024;
+constexpr std::size_t max_file = 1u << 20;
+
+run_options opts;
+std::string asked_name, asked_detail;
+std::vector<std::string> error_lines;
+
+std::string upper_of(std::string_view s) {
+    std::string u(s);
+    upper(u);
+    return u;
+}
+
+std::string_view trim_view(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+std::string known_names() {
+    std::string all;
+    for (const auto& v : var_table) {
+        all += v.name;
+        all += ' ';
+    }
+    return all + "CREATE";
+}
+
+// Checks one NAME=VALUE and adds it; `where` begins every message.
+// `seen` remembers where each name was given (`again_at`), for the message
+// of a name given twice.
+bool add_answer(std::string_view text, const std::string& where, std::string_view again_at,
+                std::map<std::string, std::string>& answers, std::map<std::string, std::string>& seen,
+                std::string& error) {
+    if (text.size() > max_line) {
+        error = where + "longer than " + std::to_string(max_line) + " characters";
+        return false;
+    }
+    if (text.find('\0') != std::string_view::npos) {
+        error = where + "a NUL byte in the answer";
+        return false;
+    }
+    std::size_t eq = text.find('=');
+    if (eq == std::string_view::npos) {
+        error = where + "no '=' (want NAME=VALUE)";
+        return false;
+    }
+    const std::string name = upper_of(trim_view(text.substr(0, eq)));
+    const std::string_view value = text.substr(eq + 1);
+    if (!answer_name_ok(name)) {
+        error = where + "unknown name \"" + std::string(trim_view(text.substr(0, eq))) +
+                "\" (the names are " + known_names() + ")";
+        return false;
+    }
+    for (char c : value) {
+        auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+            error = where + "the answer " + name + " holds a control character";
+            return false;
+        }
+    }
+    if (auto it = seen.find(name); it != seen.end()) {
+        error = where + name + " is answered twice (first " + it->second + ")";
+        return false;
+    }
+    seen[name] = std::string(again_at);
+    answers[name] = std::string(value);
+    return true;
+}
+
+bool read_whole(const std::string& path, std::string& bytes, std::string& error) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        error = path + ": cannot read: " + std::strerror(errno);
+        return false;
+    }
+    bytes.clear();
+    char buf[8192];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        bytes.append(buf, n);
+        if (bytes.size() > max_file) break;
+    }
+    const bool failed = std::ferror(f) != 0;
+    const int e = errno;
+    std::fclose(f);
+    if (failed) {
+        error = path + ": cannot read: " + std::strerror(e);
+        return false;
+    }
+    if (bytes.size() > max_file) {
+        error = path + ": larger than 1 MiB; not an answers file";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool answer_name_ok(std::string_view upper_name) {
+    if (upper_name == "CREATE") return true;
+    for (const auto& v : var_table)
+        if (upper_name == v.name) return true;
+    return false;
+}
+
+bool read_answers(const std::string& path, std::map<std::string, std::string>& answers,
+                  std::string& error) {
+    std::string bytes;
+    if (!read_whole(path, bytes, error)) return false;
+    std::map<std::string, std::string> seen;
+    std::size_t start = 0, line = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        std::string_view text(bytes.data() + start, end - start);
+        start = end + 1;
+        ++line;
+        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+        std::string_view content = trim_view(text);
+        if (content.empty() || content.front() == '#') continue;
+        const std::string at = "line " + std::to_string(line);
+        if (!add_answer(text, path + ":" + std::to_string(line) + ": ", at, answers, seen, error))
+            return false;
+    }
+    return true;
+}
+
+bool parse_options(int argc, const char* const* argv, run_options& out, std::string& error) {
+    out = run_options{};
+    std::map<std::string, std::string> given;  // --answer, by name
+    std::map<std::string, std::string> seen;
+    std::string answers_file;
+    bool have_file = false, have_log = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        // "--opt=value" or "--opt value".
+        auto value_of = [&](std::string_view opt, std::string& value) -> int {
+            if (a == opt) {
+                if (i + 1 >= argc) {
+                    error = std::string(opt) + " needs a value";
+                    return -1;
+                }
+                value = argv[++i];
+                return 1;
+            }
+            if (a.size() > opt.size() && a.substr(0, opt.size()) == opt && a[opt.size()] == '=') {
+                value = std::string(a.substr(opt.size() + 1));
+                return 1;
+            }
+            return 0;
+        };
+        std::string value;
+        int r;
+        if ((r = value_of("--answer", value)) != 0) {
+            if (r < 0) return false;
+            if (!add_answer(value, "--answer " + value.substr(0, 40) + ": ", "on the command line", given, seen, error))
+                return false;
+            out.answers_given = true;
+        } else if ((r = value_of("--answers", value)) != 0) {
+            if (r < 0) return false;
+            if (have_file) {
+                error = "--answers given twice";
+                return false;
+            }
+            have_file = true;
+            answers_file = value;
+            out.answers_given = true;
+        } else if ((r = value_of("--log", value)) != 0) {
+            if (r < 0) return false;
+            if (have_log || value.empty()) {
+                error = have_log ? "--log given twice" : "--log needs a file name";
+                return false;
+            }
+            have_log = true;
+            out.log_path = value;
+        } else if (a == "--dry-run") {
+            out.dry_run = true;
+        } else {
+            out.words.emplace_back(a);
+            continue;
+        }
+        out.admin = true;
+    }
+    if (have_file && !read_answers(answers_file, out.answers, error)) return false;
+    // Answers on the command line override the file's.
+    for (auto& [name, value] : given) out.answers[name] = value;
+    return true;
+}
+
+const run_options& options() { return opts; }
+void set_options(run_options o) { opts = std::move(o); }
+
+void reset_answers() {
+    opts = run_options{};
+    asked_name.clear();
+    asked_detail.clear();
+    error_lines.clear();
+}
+
+const std::string* answer_for(std::string_view name) {
+    auto it = opts.answers.find(std::string(name));
+    return it == opts.answers.end() ? nullptr : &it->second;
+}
+
+void asking(std::string name, std::string detail) {
+    asked_name = std::move(name);
+    asked_detail = std::move(detail);
+}
+
+void input_ran_out() {
+    if (!opts.admin) quit(0);
+    if (asked_name.empty())
+        after_screen("install: no key for the pause at line " + std::to_string(line_no) +
+                     " (the input ran out)");
+    else
+        after_screen("install: no answer for " + asked_name +
+                     (asked_detail.empty() ? std::string() : " (" + asked_detail + ")"));
+    quit(status::stopped);
+}
+
+void refuse(std::string_view name, std::string_view value, std::string_view why) {
+    after_screen("install: the answer " + std::string(name) + "=" + std::string(value) +
+                 " is refused: " + std::string(why));
+    quit(status::stopped);
+}
+
+void after_screen(std::string line) { error_lines.push_back(std::move(line)); }
+
+void write_after_screen() {
+    for (auto& l : error_lines) {
+        l += '\n';
+        pc::host_write(2, l.data(), l.size());
+    }
+    error_lines.clear();
+}
+
+int stopped_status() { return opts.admin ? status::stopped : 0; }
+
+}  // namespace install
