@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "pc/dos_names.h"
+#include "pc/dos_overlay.h"
 #include "pc/dos_state.h"
 
 namespace pc::detail {
@@ -131,8 +132,18 @@ std::optional<std::string> find_name(const std::string& dir, const std::string& 
     std::string base = dir == "/" ? std::string() : dir;
     if (exists(base + "/" + name)) return name;
     const DirIndex* idx = index_of(dir);
+    const std::string upper = ascii_upper(name);
+    if (dry_run()) {
+        // The dry run's view: its own names added, the ones it took away dropped.
+        std::set<std::string> names;
+        if (idx)
+            if (auto it = idx->names.find(upper); it != idx->names.end()) names = it->second;
+        overlay_names(dir, upper, names);
+        if (names.empty()) return std::nullopt;
+        return *names.begin();
+    }
     if (!idx) return std::nullopt;
-    auto it = idx->names.find(ascii_upper(name));
+    auto it = idx->names.find(upper);
     if (it == idx->names.end() || it->second.empty()) return std::nullopt;
     return *it->second.begin();
 }

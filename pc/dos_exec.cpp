@@ -11,6 +11,7 @@
 
 #include "pc/console.h"
 #include "pc/dos.h"
+#include "pc/dos_overlay.h"
 #include "pc/dos_state.h"
 #include "pc/machine.h"
 
@@ -25,6 +26,10 @@ std::uint16_t dos_largest_block() {
 int dos_exec_comspec(const char* word) {
     std::string w = word ? word : "";
     const char* comspec = std::getenv("COMSPEC");
+    if (dry_run()) {
+        if (comspec && *comspec) return overlay_exec(comspec, {"/c", w});
+        return overlay_exec("/bin/sh", {"-c", w});
+    }
     std::fflush(nullptr);
     suspend();
     // A close-on-exec pipe tells the parent whether the exec worked.

@@ -13,6 +13,7 @@
 #include "pc/dir_index.h"
 #include "pc/dos.h"
 #include "pc/dos_names.h"
+#include "pc/dos_overlay.h"
 #include "pc/dos_paths.h"
 #include "pc/dos_state.h"
 #include "pc/keyboard.h"
@@ -47,6 +48,12 @@ int open_host(const char* path, int flags, bool create) {
     int h = free_handle();
     if (h < 0) return fail(4);
     if (is_dir(r.host)) return fail(5);
+    if (dry_run()) {
+        int fd = overlay_open(r, flags);
+        if (fd < 0) return -1;
+        d().handles[h] = HostFd(fd);
+        return h;
+    }
     DirChange change(r.host);
     int fd = ::open(r.host.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) return fail(errno_to_dos(errno));
@@ -199,6 +206,7 @@ int dos_rename(const char* from, const char* to) {
     Resolved b = resolve(to);
     if (!b.ok) return -1;
     if (b.last_exists || b.parts.empty()) return fail(5);
+    if (dry_run()) return overlay_rename(a, b);
     DirChange gone(a.host), added(b.host);
     if (::rename(a.host.c_str(), b.host.c_str()) != 0) return fail(errno_to_dos(errno));
     gone.done(false);
@@ -214,6 +222,7 @@ int dos_delete(const char* path) {
     if (!r.ok) return -1;
     if (!r.last_exists || r.parts.empty()) return fail(2);
     if (is_dir(r.host) || refuse_twins(r)) return fail(5);
+    if (dry_run()) return overlay_delete(r);
     DirChange gone(r.host);
     if (::unlink(r.host.c_str()) != 0) return fail(errno_to_dos(errno));
     gone.done(false);
@@ -313,6 +322,7 @@ int dos_find_first(const char* pattern, std::uint8_t attr, FindData& fd) {
             }
             ::closedir(dp);
         }
+        overlay_list(r.host, name_part, want_dirs, found);
         // Two host names that differ only in case show one DOS name; the
         // first in sorted order is the one the lookup finds, so it is the
         // one reported, and when it is of a kind this search does not show

@@ -11,6 +11,7 @@
 
 #include "pc/dir_index.h"
 #include "pc/dos_names.h"
+#include "pc/dos_overlay.h"
 #include "pc/dos_state.h"
 
 namespace pc {
@@ -144,6 +145,7 @@ int dos_mkdir(const char* path) {
     Resolved r = resolve(path);
     if (!r.ok) return -1;
     if (r.last_exists || r.parts.empty()) return fail(5);
+    if (dry_run()) return overlay_mkdir(r);
     DirChange added(r.host);
     if (::mkdir(r.host.c_str(), 0777) != 0) return fail(errno_to_dos(errno));
     added.done(true);
@@ -156,6 +158,7 @@ int dos_rmdir(const char* path) {
     if (!r.ok) return -1;
     if (!r.last_exists || !is_dir(r.host)) return fail(3);
     if (r.parts.empty() || refuse_twins(r)) return fail(5);
+    if (dry_run()) return overlay_rmdir(r);
     DirChange gone(r.host);
     if (::rmdir(r.host.c_str()) != 0) return fail(errno_to_dos(errno));
     gone.done(false);

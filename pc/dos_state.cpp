@@ -7,6 +7,7 @@
 
 #include "pc/dir_index.h"
 #include "pc/dos_names.h"
+#include "pc/dos_overlay.h"
 
 namespace pc {
 namespace detail {
@@ -44,11 +45,13 @@ std::string dos_key(const std::string& host_path) {
 }
 
 bool is_dir(const std::string& host) {
+    if (Held h = overlay_held(host); h != Held::none) return h == Held::dir;
     struct stat st;
     return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool exists(const std::string& host) {
+    if (Held h = overlay_held(host); h != Held::none) return h != Held::gone;
     struct stat st;
     return ::lstat(host.c_str(), &st) == 0;
 }
@@ -86,6 +89,7 @@ void reset_dos() {
     for (auto& h : s.handles) h.reset();
     s.searches.clear();
     clear_dir_indexes();
+    reset_overlay();
     s.fault_at.fill(0);
     s.count.fill(0);
     s.removed.clear();
