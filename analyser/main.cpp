@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
     pc::answer_help_or_version(argc, argv, "QVflow", qv::cli_help);
     // QVflow takes the screen's size from the BIOS: on a terminal the BIOS
     // data area carries the terminal's size.
-    pc::boot(true);
+    pc::boot({.rows_from_terminal = true});
     std::vector<std::string> args(argv + 1, argv + argc);
     qv::qvflow_main(args);
 }

@@ -15,6 +15,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "install: %s\n", error.c_str());
         return 2;
     }
-    pc::boot(true);
+    pc::boot({.rows_from_terminal = true});
     install::run_install();
 }

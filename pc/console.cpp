@@ -90,7 +90,7 @@ void show_screen() {
 
 }  // namespace
 
-void boot(bool rows_from_terminal) {
+void boot(const BootOptions& options) {
     Console& c = con();
     // Inside the test harness the test has set the machine up already.
     if (c.mode == Mode::harness) return;
@@ -126,7 +126,7 @@ void boot(bool rows_from_terminal) {
     // output redirected: the screen is then on the terminal device and the
     // transcript goes to standard output.
     term::Start how = term::Start::none;
-    if (!env_flag("PC_HEADLESS") && ::isatty(0)) how = term::start(1);
+    if (!options.headless && !env_flag("PC_HEADLESS") && ::isatty(0)) how = term::start(1);
     if (how == term::Start::unfit) {
         const char* type = std::getenv("TERM");
         std::fprintf(stderr,
@@ -139,7 +139,7 @@ void boot(bool rows_from_terminal) {
         c.mode = Mode::terminal;
         c.transcript = !::isatty(1);
         // Only an EGA or VGA has text modes of other sizes than 80 x 25.
-        if (rows_from_terminal && cfg.adapter == Adapter::ega) {
+        if (options.rows_from_terminal && cfg.adapter == Adapter::ega) {
             cfg.rows = term::rows();
             cfg.cols = term::cols();
         }

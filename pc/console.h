@@ -31,15 +31,24 @@ namespace pc {
 
 enum class Mode { headless, terminal, harness };
 
+// What a program asks of boot().
+struct BootOptions {
+    // Let the BIOS data area carry the terminal's size (for programs that
+    // read it) instead of 80 x 25; only the EGA adapter takes it.
+    bool rows_from_terminal = false;
+    // Run headless even on a terminal, as PC_HEADLESS=1 does (for output
+    // that must go out as written); the environment is left as it is, so
+    // a program started through COMSPEC still gets the user's.
+    bool headless = false;
+};
+
 // Starts the layer for a program: reads the layer's environment, resets the
 // machine, picks the mode and, on a terminal, takes the terminal over.
-// `rows_from_terminal`: let the BIOS data area carry the terminal's size
-// (for programs that read it) instead of 80 x 25; only the EGA adapter
-// takes it.  Inside the test harness boot() changes nothing, so a program's
-// main can run there on the machine the test set up.
+// Inside the test harness boot() changes nothing, so a program's main can
+// run there on the machine the test set up.
 // PC_MEMORY is at most 1024 (KiB); a bad value is reported on standard
 // error and the default kept, as is an unknown PC_ADAPTER.
-void boot(bool rows_from_terminal = false);
+void boot(const BootOptions& options = {});
 Mode mode();
 
 // Shows the screen as it is now (on a terminal).  Key reads, beeps,

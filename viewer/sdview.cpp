@@ -155,8 +155,8 @@ void sdview_main(int argc, char** argv) {
     }
     // Text and page never take the terminal over: the PC layer runs
     // headless for them, so that their output goes out as written.
-    if (out != Output::screen || help || bad || args.empty()) setenv("PC_HEADLESS", "1", 1);
-    pc::boot(out == Output::screen);
+    pc::boot({.rows_from_terminal = out == Output::screen,
+              .headless = out != Output::screen || help || bad || args.empty()});
     if (help) {
         write_fd(1, pc::help_text("sdview", viewer::cli_help));
         pc::dos_exit(0);

@@ -208,4 +208,32 @@ TEST(ConsoleHeadless, StandardInputAndOutput) {
     EXPECT_EQ(text, "keys:x0H\nok\n" + std::string(24, '\n') + "!\n");
 }
 
+// A program that asks for headless running on a terminal gets it without
+// PC_HEADLESS turning up in its environment, where a program it starts
+// through COMSPEC would inherit it.
+TEST(ConsoleHeadless, AskedForOnATerminalLeavesTheEnvironmentAlone) {
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string slave = ::ptsname(master);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int fd = ::open(slave.c_str(), O_RDWR | O_NOCTTY);
+        if (fd < 0) ::_exit(3);
+        ::dup2(fd, 0);
+        ::dup2(fd, 1);
+        ::unsetenv("PC_HEADLESS");
+        pc::leave_harness();
+        pc::boot({.headless = true});
+        ::_exit(pc::mode() == pc::Mode::headless ? (std::getenv("PC_HEADLESS") ? 2 : 0) : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(master);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not headless, 2: PC_HEADLESS set, 3: no terminal";
+}
+
 }  // namespace
