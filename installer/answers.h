@@ -63,6 +63,11 @@ void after_screen(std::string line);
 // Writes the lines kept by after_screen.
 void write_after_screen();
 
+// The dry run's report (what a real run would have done), and its writing
+// to standard output when the run is a dry run.
+std::string dry_run_report();
+void write_dry_run_report();
+
 // Status of a stopped installation: 3 with the options, 0 without.
 int stopped_status();
 

@@ -6,6 +6,7 @@
 #include "installer/vars.h"
 #include "pc/console.h"
 #include "pc/dos.h"
+#include "pc/dos_overlay.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 
@@ -151,6 +152,7 @@ void quit(int code) {
     blank_below();
     sync_cursor();
     pc::shutdown();
+    write_dry_run_report();
     write_after_screen();
     pc::dos_exit(code);
 }
@@ -452,6 +454,8 @@ void install_main(int argc, const char* const* argv) {
 
 void run_install() {
     const std::vector<std::string>& words = options().words;
+    // Everything the script does is done against the dry run's view.
+    if (options().dry_run) pc::set_dry_run(true);
     pc::on_input_exhausted(exhausted);
     init_console();
     clear_screen();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -166,6 +167,91 @@ TEST_F(InstallProgram, AnswersByName) {
     EXPECT_EQ(err.rfind("install: answers.txt:2: unknown name \"COLOUR\"", 0), 0u) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
     EXPECT_FALSE(exists("hd/APPS/QV"));
+}
+
+// The host folders the runs may change: every entry and a file's bytes.
+std::map<std::string, std::string> tree_of(const std::string& root) {
+    std::map<std::string, std::string> t;
+    for (const char* top : {"/floppy", "/hd"})
+        for (const auto& e : fs::recursive_directory_iterator(root + top)) {
+            std::string bytes = "<dir>";
+            if (!e.is_directory()) {
+                std::ifstream in(e.path(), std::ios::binary);
+                std::ostringstream ss;
+                ss << in.rdbuf();
+                bytes = ss.str();
+            }
+            t[e.path().string()] = bytes;
+        }
+    return t;
+}
+
+const char* const dirs_script =
+    "\"Where shall QV go? \n"
+    "?QVDIR\n"
+    "@CD {dir QVDIR}\n"
+    "\"Templates: \n"
+    "?TEMDIR\n"
+    "@DOS SETUP.BAT\n"
+    ">QV.CFG\n"
+    "first lines, replaced\n"
+    "<\n"
+    ">QV.CFG\n"
+    "QV={QVDIR}\n"
+    "TEM={TEMDIR}\n"
+    "<\n"
+    ">{TEMDIR}TEM.CFG\n"
+    "LANG={LANG}\n"
+    "<\n";
+
+TEST_F(InstallProgram, DryRunChangesNothingAndSaysWhatTheRealRunDoes) {
+    write("floppy/INSTALL.CFG", dirs_script);
+    fs::create_directories(dir_ + "/hd/APPS");
+    const std::string args = "a --answer QVDIR=c:\\\\apps\\\\qv --answer TEMDIR=tem --answer CREATE=y";
+    const auto before = tree_of(dir_);
+    int code = run("", args + " --dry-run");
+    EXPECT_EQ(code, 0) << read("stderr.txt");
+    EXPECT_EQ(tree_of(dir_), before);
+    EXPECT_FALSE(exists("comspec.log"));
+
+    // The report, after the screen: what a real run would do, in order.
+    std::string out = read("stdout.txt");
+    const std::string head = "Dry run: nothing on the host was changed.  A real run would:\n";
+    ASSERT_NE(out.find(head), std::string::npos) << out;
+    const std::string report = out.substr(out.find(head) + head.size());
+    const std::string hd = dir_ + "/hd";
+    EXPECT_EQ(report,
+              "  create directory C:\\APPS\\QV  (" + hd + "/APPS/QV)\n"
+              "  create directory C:\\APPS\\QV\\TEM  (" + hd + "/APPS/QV/TEM)\n"
+              "  run " + dir_ + "/comspec.sh /c SETUP.BAT\n"
+              "  write C:\\APPS\\QV\\QV.CFG  (" + hd + "/APPS/QV/QV.CFG, 28 bytes):\n"
+              "    | QV=C:\\APPS\\QV\\\n"
+              "    | TEM=C:TEM\\\n"
+              "  write C:\\APPS\\QV\\TEM\\TEM.CFG  (" + hd + "/APPS/QV/TEM/TEM.CFG, 7 bytes):\n"
+              "    | LANG=\n");
+
+    // The real run does exactly that.
+    code = run("", args);
+    EXPECT_EQ(code, 0) << read("stderr.txt");
+    auto after = tree_of(dir_);
+    std::map<std::string, std::string> changed;
+    for (const auto& [path, bytes] : after)
+        if (!before.count(path) || before.at(path) != bytes) changed[path] = bytes;
+    EXPECT_EQ(changed, (std::map<std::string, std::string>{
+                           {hd + "/APPS/QV", "<dir>"},
+                           {hd + "/APPS/QV/TEM", "<dir>"},
+                           {hd + "/APPS/QV/QV.CFG", "QV=C:\\APPS\\QV\\\r\nTEM=C:TEM\\\r\n"},
+                           {hd + "/APPS/QV/TEM/TEM.CFG", "LANG=\r\n"},
+                       }));
+    EXPECT_EQ(read("comspec.log"), "/c|SETUP.BAT|\n");
+    EXPECT_EQ(read("stdout.txt").find("Dry run"), std::string::npos);
+
+    // A dry run that stops says what would have been done up to the stop.
+    code = run("", "a --dry-run --answer QVDIR=c:\\\\apps\\\\new --answer CREATE=y");
+    EXPECT_EQ(code, 3);
+    EXPECT_NE(read("stdout.txt").find("A real run would:\n  create directory C:\\APPS\\NEW  ("), std::string::npos);
+    EXPECT_EQ(read("stderr.txt"), "install: no answer for TEMDIR\n");
+    EXPECT_FALSE(exists("hd/APPS/NEW"));
 }
 
 TEST_F(InstallProgram, HostShellWithoutComspec) {

@@ -1,0 +1,70 @@
+// The report of a dry run: what a real run would have done, in order.
+#include <string>
+
+#include "installer/answers.h"
+#include "pc/console.h"
+#include "pc/cp437.h"
+#include "pc/dos_overlay.h"
+
+namespace install {
+
+namespace {
+
+std::string quoted(const std::string& arg) {
+    if (!arg.empty() && arg.find_first_of(" \t'\"\\") == std::string::npos) return arg;
+    std::string q = "'";
+    for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// A file's lines as the configuration file holds them (CR LF ends a line),
+// each shown after a bar; bytes as their code page 437 glyphs.
+void content_lines(std::string& out, const std::string& content) {
+    std::size_t start = 0;
+    while (start < content.size()) {
+        std::size_t end = content.find("\r\n", start);
+        const bool cut = end == std::string::npos;
+        if (cut) end = content.size();
+        out += "    | " + pc::cp437_to_utf8(std::string_view(content).substr(start, end - start));
+        out += cut ? " [no line end]\n" : "\n";
+        start = cut ? end : end + 2;
+    }
+}
+
+}  // namespace
+
+std::string dry_run_report() {
+    std::string out = "Dry run: nothing on the host was changed.  A real run would:\n";
+    const auto actions = pc::dry_run_actions();
+    if (actions.empty()) out += "  do nothing\n";
+    for (const auto& a : actions) {
+        using K = pc::DryAction;
+        switch (a.kind) {
+        case K::make_dir: out += "  create directory " + a.dos_path + "  (" + a.host_path + ")\n"; break;
+        case K::remove_dir: out += "  remove directory " + a.dos_path + "  (" + a.host_path + ")\n"; break;
+        case K::delete_file: out += "  delete " + a.dos_path + "  (" + a.host_path + ")\n"; break;
+        case K::rename_file:
+            out += "  rename " + a.dos_path + " to " + a.dos_to + "  (" + a.host_path + " to " + a.host_to + ")\n";
+            break;
+        case K::write_file:
+            out += "  write " + a.dos_path + "  (" + a.host_path + ", " + std::to_string(a.content.size()) +
+                   (a.content.size() == 1 ? " byte" : " bytes") + ")" + (a.content.empty() ? "\n" : ":\n");
+            content_lines(out, a.content);
+            break;
+        case K::run_command:
+            out += "  run " + quoted(a.program);
+            for (const auto& arg : a.args) out += " " + quoted(arg);
+            out += "\n";
+            break;
+        }
+    }
+    return out;
+}
+
+void write_dry_run_report() {
+    if (!pc::dry_run()) return;
+    const std::string r = dry_run_report();
+    pc::host_write(1, r.data(), r.size());
+}
+
+}  // namespace install
