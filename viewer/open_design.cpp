@@ -4,6 +4,7 @@
 #include "converter/design/legacy_formats.h"
 #include "converter/design/report.h"
 #include "converter/design/stream.h"
+#include "converter/screen/helpers.h"
 #include "pc/dos.h"
 
 namespace viewer {
@@ -21,6 +22,39 @@ public:
 private:
     design::ReportMode saved_;
 };
+
+// Reads the design of the version word `first` from `s` into `ws`; out.ok
+// says whether it was read, `why` why not.
+void load(design::Workspace& ws, design::Stream& s, const char* path, std::uint16_t first, Opened& out,
+          std::string& why) {
+    int t = design::ftype_of(first);
+    if (first == design::current_version) {
+        out.layout = "current layout (777Ch)";
+        out.ok = design::read_current(ws, s, &why) == 1;
+    } else if (t == 5) {
+        out.layout = "layout 5 (777Bh)";
+        why = "layout 5 is not described well enough to be read";
+    } else {
+        out.layout = t >= 0 ? "layout " + std::to_string(t) : "first-generation layout";
+        out.ok = design::load_design(ws, s, path, &why) == 1;
+        if (!out.ok && why.empty())
+            why = "it looks trashed: its records are not where its record count says";
+        // The loader stops taking boxes when less than 32 KiB are free and
+        // keeps what it has (the converter says so in its message window,
+        // which is silent here); a design shown without its last boxes
+        // would look whole, so it is refused like one the current-layout
+        // reader has no memory for.  The load stopped so when memory is
+        // that low and the file goes on after what was read (a first-
+        // generation design that ends with little memory left is whole).
+        if (out.ok && std::uint32_t(pc::dos_largest_block()) * 16u < design::box_memory_floor &&
+            design::rd_byte(s) >= 0) {
+            why = "it needs more memory than the PC has (its boxes stop after box " + std::to_string(ws.boxes.size()) +
+                  ")";
+            design::reset_workspace(ws);
+            out.ok = false;
+        }
+    }
+}
 
 }  // namespace
 
@@ -45,34 +79,16 @@ Opened open_design(design::Workspace& ws, const char* path) {
         return out;
     }
     QuietReports quiet;
+    // A design that needs more memory than the PC has is refused, and the
+    // blocks its load took go back with the workspace.
+    OverbookedThrows refuse_when_overbooked;
     std::string why;
-    int t = design::ftype_of(first);
-    if (first == design::current_version) {
-        out.layout = "current layout (777Ch)";
-        out.ok = design::read_current(ws, s, &why) == 1;
-    } else if (t == 5) {
-        out.layout = "layout 5 (777Bh)";
-        out.reason = "layout 5 is not described well enough to be read";
-        return out;
-    } else {
-        out.layout = t >= 0 ? "layout " + std::to_string(t) : "first-generation layout";
-        out.ok = design::load_design(ws, s, path, &why) == 1;
-        if (!out.ok && why.empty())
-            why = "it looks trashed: its records are not where its record count says";
-        // The loader stops taking boxes when less than 32 KiB are free and
-        // keeps what it has (the converter says so in its message window,
-        // which is silent here); a design shown without its last boxes
-        // would look whole, so it is refused like one the current-layout
-        // reader has no memory for.  The load stopped so when memory is
-        // that low and the file goes on after what was read (a first-
-        // generation design that ends with little memory left is whole).
-        if (out.ok && std::uint32_t(pc::dos_largest_block()) * 16u < design::box_memory_floor &&
-            design::rd_byte(s) >= 0) {
-            why = "it needs more memory than the PC has (its boxes stop after box " + std::to_string(ws.boxes.size()) +
-                  ")";
-            design::reset_workspace(ws);
-            out.ok = false;
-        }
+    try {
+        load(ws, s, path, first, out, why);
+    } catch (const Overbooked&) {
+        design::reset_workspace(ws);
+        out.ok = false;
+        why = "it needs more memory than the PC has";
     }
     if (!out.ok) out.reason = why.empty() ? "it cannot be read" : why;
     return out;

@@ -98,22 +98,6 @@ void refuse(const std::string& file, const std::string& reason) {
 
 void input_exhausted() { finish(); }
 
-// The design being read.  The legacy loader takes memory as it goes, and a
-// design whose rows need more than the PC has ends the program from inside
-// the load, with the allocation message; the file is then named with the
-// reason, after the PC layer has given the terminal back, and the exit
-// status says that a design could not be shown.
-std::string g_loading;
-
-void ended_while_loading() {
-    if (g_loading.empty()) return;
-    std::string line = "sdview: " + g_loading + " cannot be shown: it needs more memory than the PC has\n";
-    std::fflush(nullptr);
-    std::fputs(line.c_str(), stderr);
-    std::fflush(stderr);
-    std::_Exit(1);
-}
-
 bool has_wildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
 
 // The files an argument stands for: itself, or the matches of a pattern
@@ -191,7 +175,6 @@ void sdview_main(int argc, char** argv) {
 
     g_on_screen = out == Output::screen;
     pc::on_input_exhausted(input_exhausted);
-    std::atexit(ended_while_loading);
     design::Workspace ws;
     std::vector<std::string> sections;
     int n = 0;
@@ -203,9 +186,7 @@ void sdview_main(int argc, char** argv) {
         for (const std::string& file : files) {
             if (left) break;
             ++n;
-            g_loading = file;
             viewer::Opened o = viewer::open_design(ws, file.c_str());
-            g_loading.clear();
             if (!o.ok) {
                 refuse(file, o.reason);
                 if (out == Output::html) sections.push_back(viewer::html_refused(n, file, o.reason));

@@ -29,7 +29,10 @@ std::size_t live_bytes = 0;
 
 std::size_t charge_of(std::size_t size) { return (size + 15) / 16 * 16 + 16; }
 
+bool overbooked_throws = false;
+
 [[noreturn]] void overbooked(std::size_t size) {
+    if (overbooked_throws) throw Overbooked{size};
     vprint("\nmalloc: we're sorry, but memory has been overbooked. [%u]\n"
            "Please contact your Quorvane representative for a complimentary\n"
            "round-trip ticket to any other memory in the continental U.S.",
@@ -60,6 +63,9 @@ void* xalloc(std::size_t size) {
     live_bytes += size;
     return b + 1;
 }
+
+OverbookedThrows::OverbookedThrows() : saved_(overbooked_throws) { overbooked_throws = true; }
+OverbookedThrows::~OverbookedThrows() { overbooked_throws = saved_; }
 
 void* xcalloc(std::size_t size) {
     void* p = xalloc(size);

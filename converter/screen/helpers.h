@@ -9,8 +9,9 @@
 // (pc::dos_largest_block) goes down as the converter allocates and up
 // again as it frees.  When the budget (or the host) cannot give a block,
 // xalloc writes its "memory has been overbooked" message with the size
-// and ends the program with exit code 0.  xfree gives a block and its
-// budget back.
+// and ends the program with exit code 0; while an OverbookedThrows lives it
+// throws Overbooked instead, for a caller that refuses what it was loading
+// and goes on.  xfree gives a block and its budget back.
 //
 // Paths.  Path buffers hold 80 bytes: at most 79 characters and the NUL.
 // A path is taken apart in the DOS 8.3 model into drive (2), directory up
@@ -36,6 +37,24 @@ T* xcalloc_of(std::size_t n = 1) {
                   "xcalloc_of holds plain records only");
     return static_cast<T*>(xcalloc(sizeof(T) * n));
 }
+// What xalloc throws, inside an OverbookedThrows scope, when the budget or
+// the host cannot give a block of `size` bytes.
+struct Overbooked {
+    std::size_t size;
+};
+// For its lifetime an allocation that cannot be had throws Overbooked
+// instead of writing the message and ending the program.  What was taken
+// before is the holders' to give back (the workspace owns its blocks).
+class OverbookedThrows {
+public:
+    OverbookedThrows();
+    ~OverbookedThrows();
+    OverbookedThrows(const OverbookedThrows&) = delete;
+    OverbookedThrows& operator=(const OverbookedThrows&) = delete;
+
+private:
+    bool saved_;
+};
 // Live blocks and the bytes they hold (tests: nothing leaks).
 std::size_t xalloc_live_blocks();
 std::size_t xalloc_live_bytes();

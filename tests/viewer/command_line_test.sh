@@ -43,8 +43,8 @@ cp KEEP.SD KEEP.DAT
 run 1 "" "sdview: the page ./keep.dat is one of the designs shown; nothing is written" --html ./keep.dat 'K*.DAT'
 cmp -s KEEP.SD TYPE4.SD && cmp -s KEEP.DAT TYPE4.SD || fail "the page was written over a design"
 grep -q '<section class="design" id="design-1">' page.html || fail "no page written"
-# A legacy design whose one row needs more than the PC's 4 KiB: the loader
-# ends the program, and the file is still named with the reason.
+# A legacy design whose one row needs more than the PC's 4 KiB: it is named
+# with the reason, and the designs after it are still read.
 {
   printf '\x7a\x77\x00\x00'                                          # layout 4, no tables
   printf '\x00\x00\x00\x00\x01\x00\xa0\x0f\x00\x00\x00\x00\x00'  # root 1 x 4000, no record
@@ -54,6 +54,7 @@ grep -q '<section class="design" id="design-1">' page.html || fail "no page writ
   printf '\x00\x00\xff\xff'
 } >WIDE.SD
 PC_MEMORY=4 run 1 "" "sdview: WIDE.SD cannot be shown: it needs more memory than the PC has" --text WIDE.SD
+PC_MEMORY=4 run 1 "" "sdview: ONE.SD cannot be shown: the file is too short to be a design" --text WIDE.SD ONE.SD
 run 0 "Usage: sdview [--text | --html FILE | --json] DESIGN..." "" --help
 run 0 "Usage: sdview [--text | --html FILE | --json] DESIGN..." "" --text --help
 run 2 "" "usage: sdview" --text

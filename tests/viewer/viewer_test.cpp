@@ -8,6 +8,7 @@
 #include "converter/design/current_format.h"
 #include "converter/design/legacy_formats.h"
 #include "converter/design/report.h"
+#include "converter/screen/helpers.h"
 #include "pc/testing/harness.h"
 #include "tests/converter/design_fixtures.h"
 #include "viewer/browse.h"
@@ -164,6 +165,30 @@ TEST_F(ViewerTest, AFirstGenerationDesignThatEndsWithLittleMemoryIsWhole) {
     EXPECT_EQ(ws.boxes.size(), 1u);
     reset_workspace(ws);
     pc::set_free_memory(before);
+}
+
+// A design whose rows need more memory than is left is refused with the
+// reason, in the middle of its load: what the load took goes back, and the
+// program goes on.
+TEST_F(ViewerTest, ADesignThatOverbooksTheMemoryIsRefusedAndGivesItBack) {
+    fixtures::V1Layer root{0, 0, 25, 80, 0x0700, ' ', {}};
+    root.rows.assign(25, std::string(80, 'R'));
+    h.write_file("BIG.SD", fixtures::v1_file({}, {}, root));
+    const std::uint32_t before = pc::free_memory();
+    const std::size_t blocks = xalloc_live_blocks();
+    ASSERT_TRUE(viewer::open_design(ws, "BIG.SD").ok);
+    const std::uint32_t cost = before - pc::free_memory();
+    reset_workspace(ws);
+    pc::set_free_memory(cost / 2);
+    viewer::Opened o = viewer::open_design(ws, "BIG.SD");
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.reason, "it needs more memory than the PC has");
+    EXPECT_EQ(pc::free_memory(), cost / 2);
+    EXPECT_EQ(xalloc_live_blocks(), blocks);
+    EXPECT_EQ(h.output(), "");
+    pc::set_free_memory(before);
+    EXPECT_TRUE(viewer::open_design(ws, "BIG.SD").ok);
+    reset_workspace(ws);
 }
 
 TEST_F(ViewerTest, TextViewListsScreensVariablesAndTables) {
