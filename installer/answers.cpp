@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "installer/console.h"
+#include "installer/log.h"
 #include "installer/script.h"
 #include "installer/vars.h"
 #include "pc/console.h"
@@ -228,6 +229,8 @@ void asking(std::string name, std::string detail) {
 
 void input_ran_out() {
     if (!opts.admin) quit(0);
+    log_event(asked_name.empty() ? std::string("pause: the input ran out")
+                                 : "question " + asked_name + ": no answer, the input ran out");
     if (asked_name.empty())
         after_screen("install: no key for the pause at line " + std::to_string(line_no) +
                      " (the input ran out)");
@@ -238,6 +241,7 @@ void input_ran_out() {
 }
 
 void refuse(std::string_view name, std::string_view value, std::string_view why) {
+    log_event("answer " + std::string(name) + "=" + std::string(value) + " refused: " + std::string(why));
     after_screen("install: the answer " + std::string(name) + "=" + std::string(value) +
                  " is refused: " + std::string(why));
     quit(status::stopped);

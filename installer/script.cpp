@@ -3,7 +3,10 @@
 #include "installer/answers.h"
 #include "installer/console.h"
 #include "installer/editor.h"
+#include "installer/log.h"
 #include "installer/vars.h"
+#include <cstdlib>
+
 #include "pc/console.h"
 #include "pc/dos.h"
 #include "pc/dos_overlay.h"
@@ -26,9 +29,13 @@ constexpr std::size_t file_buffer = 4096;  // each open file's buffer from DOS
 int script_handle = -1;
 std::string script_host;
 
-// The output file: its handle (-1 none) and the bytes not yet written.
+// The output file: its handle (-1 none) and the bytes not yet written;
+// for the log, its name, host path and the bytes written so far.
 int out_handle = -1;
 std::string out_buf;
+std::string out_name, out_host;
+std::size_t out_size = 0;
+bool ran_to_end = false;
 
 char up(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -47,9 +54,12 @@ bool close_output() {
     if (!out_buf.empty()) {
         int n = pc::dos_write(out_handle, out_buf.data(), static_cast<unsigned>(out_buf.size()));
         ok = n == static_cast<int>(out_buf.size());
+        if (n > 0) out_size += static_cast<std::size_t>(n);
         out_buf.clear();
     }
     if (pc::dos_close(out_handle) != 0) ok = false;
+    log_event("file " + out_name + " (" + out_host + ") " +
+              (ok ? "written, " + std::to_string(out_size) + " bytes" : "not written in full: disc write error"));
     pc::release(file_buffer);
     out_handle = -1;
     return ok;
@@ -72,6 +82,7 @@ void write_cfg_line(std::string_view line) {
     if (out_buf.size() < file_buffer) return;
     int n = pc::dos_write(out_handle, out_buf.data(), static_cast<unsigned>(out_buf.size()));
     bool ok = n == static_cast<int>(out_buf.size());
+    if (n > 0) out_size += static_cast<std::size_t>(n);
     out_buf.clear();
     if (!ok) disc_write_error();
 }
@@ -88,6 +99,9 @@ bool open_output(const std::string& name) {
         return false;
     }
     out_handle = h;
+    out_name = name;
+    out_host = pc::host_path(name.c_str());
+    out_size = 0;
     return true;
 }
 
@@ -131,6 +145,11 @@ void reset_installer() {
     script_host.clear();
     out_handle = -1;
     out_buf.clear();
+    out_name.clear();
+    out_host.clear();
+    out_size = 0;
+    ran_to_end = false;
+    close_log();
     reset_vars();
     reset_console();
     reset_answers();
@@ -151,6 +170,15 @@ void quit(int code) {
     set_attr(start_attr());
     blank_below();
     sync_cursor();
+    if (code == 1)
+        log_event("end: Disc write error, exit status 1");
+    else if (ran_to_end)
+        log_event("end: the script ran to its end, exit status " + std::to_string(code));
+    else
+        log_event("end: the installation stopped" +
+                  (line_no > 0 ? " at line " + std::to_string(line_no) : std::string()) + ", exit status " +
+                  std::to_string(code));
+    close_log();
     pc::shutdown();
     write_dry_run_report();
     write_after_screen();
@@ -343,7 +371,16 @@ int do_at(std::string_view arg) {
     case 4: {  // DOS
         std::string command;
         next_word(command, rest);
-        if (pc::dos_exec_comspec(command.c_str()) == -1) {
+        const int status = pc::dos_exec_comspec(command.c_str());
+        if (log_open()) {
+            const char* comspec = std::getenv("COMSPEC");
+            std::string call = comspec && *comspec ? std::string(comspec) + " /c " : std::string("/bin/sh -c ");
+            log_event("command " + call + log_quote(command) +
+                      (status == -1            ? ": could not be started"
+                       : pc::dry_run()         ? ": not run (dry run)"
+                                               : ": exit status " + std::to_string(status)));
+        }
+        if (status == -1) {
             show("\n\n" + command + " file failed.");
             quit();
         }
@@ -438,6 +475,7 @@ bool prepare(int argc, const char* const* argv, std::string& error) {
     reset_installer();
     run_options o;
     if (!parse_options(argc, argv, o, error)) return false;
+    if (!o.log_path.empty() && !open_log(o.log_path, error)) return false;
     set_options(std::move(o));
     return true;
 }
@@ -456,6 +494,15 @@ void run_install() {
     const std::vector<std::string>& words = options().words;
     // Everything the script does is done against the dry run's view.
     if (options().dry_run) pc::set_dry_run(true);
+    if (log_open()) {
+        std::string drives;
+        for (char letter = 'A'; letter <= 'Z'; ++letter) {
+            const std::string root = pc::host_path(std::string{letter, ':', '\\'}.c_str());
+            if (root != "/") drives += std::string(drives.empty() ? "" : " ") + letter + "=" + root;
+        }
+        log_event(std::string("start") + (options().dry_run ? " (dry run)" : "") + ": drives " +
+                  (drives.empty() ? "all the host's /" : drives));
+    }
     pc::on_input_exhausted(exhausted);
     init_console();
     clear_screen();
@@ -474,8 +521,10 @@ void run_install() {
             if (d.empty() || d[0] < 'A' || d[0] > 'P' || d.size() > 2 || (d.size() == 2 && d[1] != ':'))
                 refuse("DR", *a, "DR takes a drive letter from A to P");
             src_drive = d;
+            log_event("question DR: by name " + log_quote(*a));
         } else {
             edit_field(src_drive, 2);
+            log_event("question DR: typed " + log_quote(src_drive));
         }
     } else {
         std::string_view a = words[0];
@@ -509,6 +558,7 @@ void run_install() {
     }
 
     script_host = pc::host_path(path.c_str());
+    log_event("script " + path + " (" + script_host + ")");
     script_reader reader(script_handle);
     while (reader.read_line(line_buf)) {
         line_no = static_cast<std::int16_t>(line_no + 1);
@@ -517,6 +567,7 @@ void run_install() {
             quit();
         }
     }
+    ran_to_end = true;
     quit(0);  // closes the script after the output file
 }
 

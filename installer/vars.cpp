@@ -5,6 +5,7 @@
 #include "installer/answers.h"
 #include "installer/console.h"
 #include "installer/editor.h"
+#include "installer/log.h"
 #include "pc/dos.h"
 
 namespace install {
@@ -30,10 +31,17 @@ bool answer_field(const char* name, std::string& value, int width) {
     asking(name);
     if (const std::string* a = answer_for(name)) {
         fill_field(value, width, *a);
+        log_event("question " + std::string(name) + ": by name " + log_quote(value));
         return true;
     }
     edit_field(value, width);
+    log_event("question " + std::string(name) + ": typed " + log_quote(value));
     return false;
+}
+
+// The log's line of an accepted answer: the value it gave the variable.
+void note(const char* name, const std::string& value) {
+    log_event(std::string(name) + " = " + log_quote(value));
 }
 
 std::string trimmed_upper(std::string s) {
@@ -122,12 +130,15 @@ int ask_create(std::string_view question) {
         const bool yes = u == "Y" || u == "YES" || u == "T";
         if (!yes && u != "N" && u != "NO" && u != "F") refuse("CREATE", *a, "CREATE takes Y or N");
         put_char(static_cast<std::uint8_t>(yes ? 'Y' : 'N'));
+        log_event(std::string("question CREATE: by name ") + log_quote(*a));
         return yes ? 1 : 0;
     }
     int k = wait_key_or_break();
     if (k == key::esc) quit();
     push_back_key(k);
-    return yes_no();
+    const int yes = yes_no();
+    log_event(std::string("question CREATE: typed ") + (yes ? "Y" : "N"));
+    return yes;
 }
 
 int ask_dir(std::string& value) {
@@ -159,16 +170,20 @@ int ask_dir(std::string& value) {
             ok = true;
         } else {
             asking("CREATE", "directory " + value);
+            log_event("directory " + value + " not found");
             if (ask_create("\nDirectory not found, create it (Y/N)? ")) {
                 if (pc::dos_mkdir(value.c_str()) == 0) {
                     show(" -- directory created");
+                    log_event("directory " + value + " (" + pc::host_path(value.c_str()) + ") created");
                     ok = true;
                 } else {
                     show("\nCannot create this directory");
+                    log_event("directory " + value + " cannot be created");
                     if (by_name) refuse(name, given, "the directory cannot be created");
                 }
-            } else if (by_name) {
-                refuse(name, given, "the directory does not exist and is not to be created");
+            } else {
+                log_event("directory " + value + " not created");
+                if (by_name) refuse(name, given, "the directory does not exist and is not to be created");
             }
         }
         if (ok) {
@@ -177,6 +192,7 @@ int ask_dir(std::string& value) {
                 value.insert(0, d);
             }
             if (needs_slash) value.push_back('\\');
+            note(name, value);
             return 1;
         }
         show("\nPlease re-enter.");
@@ -191,12 +207,9 @@ int ask_onoff(std::string& value) {
         const std::string given = value;
         trim(value);
         upper(value);
-        if (!value.empty() && value[0] == 'Y') {
-            value = "ON";
-            return 1;
-        }
-        if (!value.empty() && value[0] == 'N') {
-            value = "OFF";
+        if (!value.empty() && (value[0] == 'Y' || value[0] == 'N')) {
+            value = value[0] == 'Y' ? "ON" : "OFF";
+            note("MULTI", value);
             return 1;
         }
         if (by_name) refuse("MULTI", given, "MULTI takes an answer beginning with Y or N");
@@ -224,6 +237,7 @@ int ask_lang(std::string& value) {
             const lang_entry& l = lang_table[row_index];
             value = l.name;
             set_value(ndx_var(), l.ext);
+            note("LANG", value);
             return 1;
         }
         if (by_name) {
@@ -237,11 +251,13 @@ int ask_lang(std::string& value) {
 
 int ask_ndx(std::string& value) {
     const std::string old = value;
-    if (answer_field("NDX", value, static_cast<int>(short_limit)) && value.size() > short_limit) {
+    const bool by_name = answer_field("NDX", value, static_cast<int>(short_limit));
+    if (by_name && value.size() > short_limit) {
         const std::string given = value;
         value = old;
         refuse("NDX", given, "NDX holds at most 3 characters");
     }
+    note("NDX", value);
     return 1;
 }
 

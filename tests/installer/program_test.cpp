@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -252,6 +254,78 @@ TEST_F(InstallProgram, DryRunChangesNothingAndSaysWhatTheRealRunDoes) {
     EXPECT_NE(read("stdout.txt").find("A real run would:\n  create directory C:\\APPS\\NEW  ("), std::string::npos);
     EXPECT_EQ(read("stderr.txt"), "install: no answer for TEMDIR\n");
     EXPECT_FALSE(exists("hd/APPS/NEW"));
+}
+
+// The log's lines without their time stamps, which must all be local ISO
+// 8601 times.
+std::vector<std::string> log_lines(const std::string& text) {
+    static const std::regex stamp("^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{4} ");
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        EXPECT_TRUE(std::regex_search(line, stamp)) << line;
+        lines.push_back(line.substr(25));
+    }
+    return lines;
+}
+
+TEST_F(InstallProgram, LogOfEveryEvent) {
+    write("floppy/INSTALL.CFG", full_script);
+    fs::create_directories(dir_ + "/hd/APPS");
+    write("run.log", "an earlier line\n");
+    int code = run("y\\r", "a --log run.log --answer QVDIR=c:\\\\apps\\\\qv --answer CREATE=Y --answer LANG=FoxPro");
+    EXPECT_EQ(code, 0) << read("stderr.txt");
+    const std::string fl = dir_ + "/floppy", hd = dir_ + "/hd";
+    std::string text = read("run.log");
+    ASSERT_EQ(text.rfind("an earlier line\n", 0), 0u);  // appended
+    EXPECT_EQ(log_lines(text.substr(16)),
+              (std::vector<std::string>{
+                  "start: drives A=" + fl + " C=" + hd,
+                  "script A:INSTALL.CFG (" + fl + "/INSTALL.CFG)",
+                  "question QVDIR: by name \"c:\\apps\\qv\"",
+                  "directory C:\\APPS\\QV not found",
+                  "question CREATE: by name \"Y\"",
+                  "directory C:\\APPS\\QV (" + hd + "/APPS/QV) created",
+                  "QVDIR = \"C:\\APPS\\QV\\\"",
+                  "question LANG: by name \"FoxPro\"",
+                  "LANG = \"FoxPro\"",
+                  "question MULTI: typed \"y\"",
+                  "MULTI = \"ON\"",
+                  "command " + dir_ + "/comspec.sh /c \"SETUP.BAT\": exit status 0",
+                  "file C:\\APPS\\QV\\QV.CFG (" + hd + "/APPS/QV/QV.CFG) written, 109 bytes",
+                  "end: the script ran to its end, exit status 0",
+              }));
+    EXPECT_EQ(fs::file_size(hd + "/APPS/QV/QV.CFG"), 109u);
+
+    // A refused answer and a stop: their lines and the status.
+    fs::remove(dir_ + "/run.log");
+    code = run("", "a --log run.log --answer QVDIR=c:\\\\apps\\\\qv --answer LANG=9");
+    EXPECT_EQ(code, 3);
+    auto lines = log_lines(read("run.log"));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2],
+              "answer LANG=9 refused: LANG takes a digit from 1 to 8 or a language's name (Clipper 5.x, "
+              "Clipper Summer 87, dBASE IV, FoxPro, FoxBASE+ 2.x, dBASE III PLUS, QuickSilver, dBXL)");
+    EXPECT_EQ(lines.back(), "end: the installation stopped at line 5, exit status 3");
+
+    // A run that is killed leaves every line written up to that point.
+    write("kill.sh", "#!/bin/sh\nkill -KILL $PPID\n");
+    ::chmod((dir_ + "/kill.sh").c_str(), 0755);
+    write("floppy/INSTALL.CFG", "?MULTI\n@DOS X\n\"never\n");
+    fs::remove(dir_ + "/run.log");
+    std::string cmd = "cd '" + dir_ + "' && printf 'n\\r' | env COMSPEC='" + dir_ +
+                      "/kill.sh' PC_HEADLESS=1 PC_DRIVES='A=" + dir_ + "/floppy;C=" + dir_ + "/hd' '" +
+                      TEST_BIN_DIR "/install' a --log run.log > stdout.txt 2> stderr.txt";
+    int st = std::system(cmd.c_str());
+    EXPECT_FALSE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    lines = log_lines(read("run.log"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "MULTI = \"OFF\"");
+
+    // A log that cannot be opened is a wrong command line.
+    EXPECT_EQ(run("", "a --log no/such/dir/run.log"), 2);
+    EXPECT_EQ(read("stdout.txt"), "");
+    EXPECT_EQ(read("stderr.txt"), "install: --log no/such/dir/run.log: cannot open: No such file or directory\n");
 }
 
 TEST_F(InstallProgram, HostShellWithoutComspec) {
