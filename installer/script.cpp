@@ -492,6 +492,7 @@ void install_main(int argc, const char* const* argv) {
 
 void run_install() {
     const std::vector<std::string>& words = options().words;
+    bool asked_drive = false;
     // Everything the script does is done against the dry run's view.
     if (options().dry_run) pc::set_dry_run(true);
     if (log_open()) {
@@ -526,6 +527,7 @@ void run_install() {
             edit_field(src_drive, 2);
             log_event("question DR: typed " + log_quote(src_drive));
         }
+        asked_drive = true;
     } else {
         std::string_view a = words[0];
         src_drive.assign(a.substr(0, 2));
@@ -545,6 +547,7 @@ void run_install() {
         quit();
     }
     src_drive = {letter, ':'};
+    if (asked_drive) log_event("DR = " + log_quote(src_drive));
 
     std::string path = "A:INSTALL.CFG";
     path.replace(0, 2, src_drive);
