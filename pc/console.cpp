@@ -32,9 +32,12 @@ struct Console {
     bool transcript = false;
     std::string captured;
     std::chrono::steady_clock::time_point last_present{};
-    // Tests of the terminal's restoring: PC_TEST_CRASH=<text> makes the
-    // program crash (SIGSEGV) when the terminal first shows that text.
+#ifdef PC_TEST_CRASH_TRIGGER
+    // Tests of the terminal's restoring, in the test builds of the programs
+    // only: PC_TEST_CRASH=<text> makes the program crash (SIGSEGV) when the
+    // terminal first shows that text.
     std::string crash_on;
+#endif
 };
 
 Console& con() {
@@ -114,8 +117,10 @@ void boot(const BootOptions& options) {
                          static_cast<unsigned>(cfg.free_memory / 1024));
     }
     setup_drives(std::getenv("PC_DRIVES"));
+#ifdef PC_TEST_CRASH_TRIGGER
     const char* crash = std::getenv("PC_TEST_CRASH");
     c.crash_on = crash ? crash : "";
+#endif
 
     c.mode = Mode::headless;
     c.shut = false;
@@ -159,9 +164,11 @@ void present() {
     if (c.mode != Mode::terminal || c.shut) return;
     c.last_present = std::chrono::steady_clock::now();
     show_screen();
+#ifdef PC_TEST_CRASH_TRIGGER
     if (!c.crash_on.empty())
         for (int r = 0; r < screen_rows(); ++r)
             if (row_text(r).find(c.crash_on) != std::string::npos) std::raise(SIGSEGV);
+#endif
 }
 
 void present_polled() {

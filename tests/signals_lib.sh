@@ -11,19 +11,24 @@ source "$(dirname "${BASH_SOURCE[0]}")/tmux_lib.sh" || exit 1
 # with the environment in $ENV_EXTRA; when PRE_TEXT is set, waits for it
 # and types the tmux keys of PRE_KEYS first), waits until the pane shows TEXT,
 # then ends the program: HOW is INT, TERM or HUP (that signal), or crash
-# (PC_TEST_CRASH=TEXT makes it crash when TEXT shows).  Afterwards the
+# (PC_TEST_CRASH=TEXT makes the test build of the program, in tests/crash/
+# of the build, crash when TEXT shows).  Afterwards the
 # program must be gone with a failure status, the modes as before, the
 # cursor visible and the shell answering.
 run_case() {
     FAIL_CONTEXT=$1
-    local how=$2 text=$3 crash=
+    local how=$2 text=$3 crash= prog=$PROG
     shift 3
-    [ "$how" = crash ] && crash="PC_TEST_CRASH='$text'"
+    if [ "$how" = crash ]; then
+        crash="PC_TEST_CRASH='$text'"
+        prog=$(dirname "$BIN")/tests/crash/$(basename "$PROG")
+        [ -x "$prog" ] || fail "$prog is not built"
+    fi
     rm -f "$WORK/before" "$WORK/after" "$WORK/pid"
     cat >"$WORK/case.sh" <<SCRIPT
 stty -g >"$WORK/before"
 cd "$WORK/run"
-sh -c 'echo \$\$ >"$WORK/pid"; exec "\$0" "\$@"' "$PROG" $*
+sh -c 'echo \$\$ >"$WORK/pid"; exec "\$0" "\$@"' "$prog" $*
 echo "exit=\$?"
 stty -g >"$WORK/after"
 echo "== shell again =="
