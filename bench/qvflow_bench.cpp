@@ -1,29 +1,27 @@
-// QVflow on a generated library of about 10,000 and about 100,000 lines:
-// one run of the program writing the listing with action diagrams, the
-// variables list of every function and the cross-reference into one file.
-// Items are source lines, so the cost per line at both sizes compares
-// directly.
-#include <benchmark/benchmark.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
+// QVflow over generated libraries of 100,000, 1,000,000 and 10,000,000
+// lines: the listing with action diagrams, the variables list of every
+// function and the cross-reference into one file, the screen listing off.
+// Beside each run, in the same loop, `wc -l` of the same file: the floor
+// of reading it.  Shown per size: the medians, the cost per line, the
+// ratio to the floor, the peak memory, and the cost per line against the
+// smallest size's.
+#include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
-namespace fs = std::filesystem;
+#include "bench/bench_run.h"
 
 namespace {
 
-constexpr int lines_per_function = 22;
+constexpr long lines_per_function = 22;
 
 // A library of functions with loops, branches, a case selection, calls of
 // other functions and of built-ins, declared and undeclared variables.
-std::string library(int functions) {
+void write_library(const bench::fs::path& file, long functions) {
+    std::ofstream out(file, std::ios::binary);
     std::string s = "<<Title Generated library>>\r\n<<qvcode>>\r\n";
-    for (int i = 0; i < functions; ++i) {
+    for (long i = 0; i < functions; ++i) {
         const std::string n = std::to_string(i);
         const std::string callee = std::to_string((i * 7 + 1) % functions);
         const std::string next = std::to_string((i + 1) % functions);
@@ -33,28 +31,56 @@ std::string library(int functions) {
         s += "      Do F" + next + "\r\n   Endif\r\n   total = total + j\r\nNext\r\n";
         s += "While b > 0\r\n   b = b - 1\r\nEnddo\r\nDo Case\r\nCase b = 1\r\n";
         s += "   c = LEN(p2)\r\nOtherwise\r\n   c = 0\r\nEndcase\r\nReturn c\r\n";
+        if (s.size() > (1 << 20)) {
+            out << s;
+            s.clear();
+        }
     }
     s += "<<endqvcode>>\r\n";
-    return s;
+    out << s;
 }
-
-void BM_qvflow_library(benchmark::State& state) {
-    const int functions = static_cast<int>(state.range(0)) / lines_per_function;
-    fs::path dir = fs::temp_directory_path() / ("qvflow-bench-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    std::ofstream(dir / "GEN.TLB", std::ios::binary) << library(functions);
-    const std::string cmd = "cd '" + dir.string() + "' && PC_HEADLESS=1 '" QVFLOW_BIN
-                            "' GEN.TLB /OGEN.LST -C </dev/null >/dev/null";
-    for (auto _ : state) {
-        int st = std::system(cmd.c_str());
-        if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) state.SkipWithError("QVflow failed");
-    }
-    state.counters["output_bytes"] = static_cast<double>(fs::file_size(dir / "GEN.LST"));
-    state.SetItemsProcessed(state.iterations() * functions * lines_per_function);
-    fs::remove_all(dir);
-}
-BENCHMARK(BM_qvflow_library)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    bench::Options o;
+    if (!bench::parse(argc, argv, o)) {
+        std::fprintf(stderr, "usage: qvflow_bench [--once] [--sizes LINES,...] [--runs N]\n");
+        return 2;
+    }
+    if (o.sizes.empty()) o.sizes = {100000, 1000000, 10000000};
+    if (o.once) o.sizes.resize(1);
+    const std::string wc = bench::host_tool("wc");
+
+    std::printf("QVflow GEN.TLB -C /OGEN.LST (listing, variables lists, cross-reference into one file)\n");
+    std::printf("%10s %9s %5s %10s %10s %10s %7s %9s %9s\n", "lines", "functions", "runs", "QVflow s",
+                "per line", "wc -l s", "ratio", "peak KiB", "vs first");
+    double first_per_line = 0;
+    for (long size : o.sizes) {
+        const long functions = std::max(1L, size / lines_per_function);
+        const long lines = functions * lines_per_function + 3;
+        const int runs = o.once ? 1 : o.runs ? o.runs : size >= 5000000 ? 3 : 5;
+        bench::Scratch s("qvflow-bench");
+        write_library(s.dir / "GEN.TLB", functions);
+        std::vector<double> prog, floor;
+        long peak = 0;
+        for (int r = 0; r < runs; ++r) {
+            bench::Result f = bench::run({wc, "-l", "GEN.TLB"}, s.dir);
+            bench::Result p = bench::run({QVFLOW_BIN, "GEN.TLB", "-C", "/OGEN.LST"}, s.dir);
+            if (p.status != 0 || !bench::fs::exists(s.dir / "GEN.LST")) {
+                std::fprintf(stderr, "QVflow failed (status %d) at %ld lines\n", p.status, lines);
+                return 1;
+            }
+            bench::fs::remove(s.dir / "GEN.LST");
+            prog.push_back(p.seconds);
+            floor.push_back(f.seconds);
+            peak = std::max(peak, p.peak_kib);
+        }
+        const double t = bench::median(prog), w = bench::median(floor);
+        const double per_line = t / static_cast<double>(lines);
+        if (first_per_line == 0) first_per_line = per_line;
+        std::printf("%10ld %9ld %5d %10.4f %7.0f ns %10.4f %6.1fx %9ld %8.2fx\n", lines, functions, runs, t,
+                    per_line * 1e9, w, t / w, peak, per_line / first_per_line);
+    }
+    return 0;
+}
