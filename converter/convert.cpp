@@ -244,17 +244,19 @@ int sdconv_main(int argc, char** argv) {
                 alert({std::string(pattern, 40), "... : name too long."});
             continue;
         }
+        const auto convert = [](const char* name) { convert_match(name); };
         if (report_mode().unattended) {
-            // No window that waits for a key: the message goes to the console.
+            // No window that waits for a key: the message goes to the
+            // console, and the one scan serves the conversions too.
             scan* s = dir_scan(pattern);
-            int n = s->count;
-            scan_free(s);
-            if (n == 0) {
+            if (s->count == 0)
                 say("\n%s : no files match.", pattern);
-                continue;
-            }
+            else
+                matches += for_each_scanned(s, convert);
+            scan_free(s);
+            continue;
         }
-        matches += for_each_match(pattern, [](const char* name) { convert_match(name); });
+        matches += for_each_match(pattern, convert);
     }
     return matches;
 }

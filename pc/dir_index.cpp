@@ -80,7 +80,7 @@ std::map<std::string, DirIndex>& dir_indexes() {
     return cache;
 }
 
-bool stamp_of(const std::string& dir, DirStamp& out) {
+bool read_stamp(const std::string& dir, DirStamp& out) {
     struct stat st;
     if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
     out.dev = st.st_dev;
@@ -91,6 +91,37 @@ bool stamp_of(const std::string& dir, DirStamp& out) {
         for (timespec* t : {&out.mtime, &out.ctime})
             t->tv_nsec = static_cast<long>(t->tv_nsec - t->tv_nsec % coarse_tick);
     return true;
+}
+
+// The stamps read during the current DOS call (CallScope), each good until
+// the layer changes a directory (every DirChange's done counts as one).
+struct CallStamps {
+    int depth = 0;
+    unsigned long changes = 0;
+    struct Read {
+        bool ok;
+        DirStamp stamp;
+        unsigned long changes;
+    };
+    std::map<std::string, Read> reads;
+};
+
+CallStamps& call_stamps() {
+    static CallStamps c;
+    return c;
+}
+
+bool stamp_of(const std::string& dir, DirStamp& out) {
+    CallStamps& c = call_stamps();
+    if (c.depth == 0) return read_stamp(dir, out);
+    auto it = c.reads.find(dir);
+    if (it != c.reads.end() && it->second.changes == c.changes) {
+        out = it->second.stamp;
+        return it->second.ok;
+    }
+    CallStamps::Read r{read_stamp(dir, out), out, c.changes};
+    c.reads[dir] = r;
+    return r.ok;
 }
 
 // The index may be used: its stamp is the directory's stamp `now`, and it
@@ -129,10 +160,18 @@ const DirIndex* index_of(const std::string& dir) {
 }  // namespace
 
 std::optional<std::string> find_name(const std::string& dir, const std::string& name) {
-    std::string base = dir == "/" ? std::string() : dir;
-    if (exists(base + "/" + name)) return name;
-    const DirIndex* idx = index_of(dir);
     const std::string upper = ascii_upper(name);
+    // A directory indexed already answers from its index, the exact name
+    // as well as one in another case; any other is asked for the exact
+    // name first, and indexed only when that is not there.
+    const DirIndex* idx = !dry_run() && dir_indexes().count(dir) ? index_of(dir) : nullptr;
+    if (idx) {
+        if (auto it = idx->names.find(upper); it != idx->names.end() && it->second.count(name)) return name;
+    } else {
+        std::string base = dir == "/" ? std::string() : dir;
+        if (exists(base + "/" + name)) return name;
+        idx = index_of(dir);
+    }
     if (dry_run()) {
         // The dry run's view: its own names added, the ones it took away dropped.
         std::set<std::string> names;
@@ -167,6 +206,7 @@ DirChange::DirChange(const std::string& host_path) {
 }
 
 void DirChange::done(bool added) {
+    ++call_stamps().changes;  // what this call read of the directory is old now
     auto& cache = dir_indexes();
     auto it = cache.find(dir_);
     if (it == cache.end()) return;
@@ -185,6 +225,13 @@ void DirChange::done(bool added) {
 }
 
 void clear_dir_indexes() { dir_indexes().clear(); }
+
+CallScope::CallScope() {
+    CallStamps& c = call_stamps();
+    if (c.depth++ == 0) c.reads.clear();
+}
+
+CallScope::~CallScope() { --call_stamps().depth; }
 
 void coarse_dir_times(std::int64_t tick_ns) {
     clear_dir_indexes();

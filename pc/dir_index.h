@@ -39,4 +39,16 @@ void clear_dir_indexes();
 // one tick after the change; 0 takes them as the host keeps them again.
 void coarse_dir_times(std::int64_t tick_ns);
 
+// One DOS service call, from its start to its end (scopes nest; the
+// outermost one counts).  Within a call, each directory's stamp is read
+// from the host once, and again only after a change the layer makes to
+// it: the lookups and checks of one call share that reading.
+class CallScope {
+public:
+    CallScope();
+    ~CallScope();
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+};
+
 }  // namespace pc::detail

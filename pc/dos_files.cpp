@@ -34,6 +34,7 @@ int free_handle() {
 int open_host(const char* path, int flags, bool create) {
     present_polled();  // the screen keeps up with a program that works through files
     if (!path) return fail(3);
+    CallScope call;
     const bool writes = create || (flags & O_ACCMODE) != O_RDONLY;
     Resolved r = resolve(path, writes);
     if (!r.ok) return -1;
@@ -47,13 +48,15 @@ int open_host(const char* path, int flags, bool create) {
         return fail(5);
     int h = free_handle();
     if (h < 0) return fail(4);
-    if (is_dir(r.host)) return fail(5);
     if (dry_run()) {
+        if (is_dir(r.host)) return fail(5);
         int fd = overlay_open(r, flags);
         if (fd < 0) return -1;
         d().handles[h] = HostFd(fd);
         return h;
     }
+    // A directory is refused (error 5): opening one for writing fails so
+    // on the host, and one opened for reading is told by fstat below.
     DirChange change(r.host);
     int fd = ::open(r.host.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) return fail(errno_to_dos(errno));
@@ -199,6 +202,7 @@ long dos_seek(int handle, long offset, int whence) {
 int dos_rename(const char* from, const char* to) {
     if (faulted(Op::rename)) return fail(5);
     if (!from || !to) return fail(3);
+    CallScope call;
     Resolved a = resolve(from, true);
     if (!a.ok) return -1;
     if (!a.last_exists || a.parts.empty()) return fail(2);
@@ -218,6 +222,7 @@ int dos_rename(const char* from, const char* to) {
 
 int dos_delete(const char* path) {
     if (!path) return fail(3);
+    CallScope call;
     Resolved r = resolve(path, true);
     if (!r.ok) return -1;
     if (!r.last_exists || r.parts.empty()) return fail(2);
@@ -275,6 +280,7 @@ int dos_find_first(const char* pattern, std::uint8_t attr, FindData& fd) {
     // The directory the search runs in: the pattern's path with "." for it.
     std::string dir_path(dir_part);
     dir_path += '.';
+    CallScope call;
     Resolved r = resolve(dir_path);
     if (!r.ok || !is_dir(r.host)) {
         s.error = 3;

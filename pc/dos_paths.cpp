@@ -21,6 +21,7 @@ namespace detail {
 // found without regard to case.  The last component is taken as given when
 // it does not exist; a missing directory on the way is error 3.
 Resolved resolve(std::string_view path, bool check_twins) {
+    CallScope call;
     Dos& s = d();
     Resolved r;
     r.drive = s.current;
@@ -141,6 +142,7 @@ int dos_chdir(const char* path) {
 }
 
 int dos_mkdir(const char* path) {
+    CallScope call;
     if (!path) return fail(3);
     Resolved r = resolve(path);
     if (!r.ok) return -1;
@@ -153,6 +155,7 @@ int dos_mkdir(const char* path) {
 }
 
 int dos_rmdir(const char* path) {
+    CallScope call;
     if (!path) return fail(3);
     Resolved r = resolve(path, true);
     if (!r.ok) return -1;

@@ -120,24 +120,28 @@ int for_each_match(const char* pattern, const std::function<void(const char*)>& 
     }
     scan* s = dir_scan(pattern);
     const int count = s->count;
-    if (count == 0) {
+    if (count == 0)
         msg_box(pattern, " : no files match.");
-    } else {
-        // The names are joined to the directory of the pattern scanned as it
-        // is written, so that DATA\* or a file named README stay where they
-        // are; a directory given alone was scanned as DIR\*.*.
-        char path[path_max];
-        for (int i = 0; i < count; ++i) {
-            if (!path_in_fits(s->path, s->names[i])) {
-                msg_box(s->names[i], " : ", too_long_text);
-                continue;
-            }
-            make_path_in(path, s->path, s->names[i]);
-            action(path);
-        }
-    }
+    else
+        for_each_scanned(s, action);
     scan_free(s);
     return count;
+}
+
+int for_each_scanned(const scan* s, const std::function<void(const char*)>& action) {
+    // The names are joined to the directory of the pattern scanned as it
+    // is written, so that DATA\* or a file named README stay where they
+    // are; a directory given alone was scanned as DIR\*.*.
+    char path[path_max];
+    for (int i = 0; i < s->count; ++i) {
+        if (!path_in_fits(s->path, s->names[i])) {
+            msg_box(s->names[i], " : ", too_long_text);
+            continue;
+        }
+        make_path_in(path, s->path, s->names[i]);
+        action(path);
+    }
+    return s->count;
 }
 
 char* sformat_list(char* dst, std::size_t size, const char* fmt, std::initializer_list<fmt_arg> args) {

@@ -39,6 +39,9 @@ int scan_free(scan* s);
 // path would not fit the 80-byte path buffer is reported and skipped,
 // never cut into another name.  Returns the number of matches.
 int for_each_match(const char* pattern, const std::function<void(const char*)>& action);
+// The same over a scan already made (s stays the caller's): every match
+// whose path fits is given to action.  Returns the number of matches.
+int for_each_scanned(const scan* s, const std::function<void(const char*)>& action);
 
 // The file picker: files matching pattern in dir (dir may be empty: the
 // current directory).  Opens the chosen file with the stream mode mode
