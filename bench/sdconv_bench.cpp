@@ -1,5 +1,8 @@
-// sdconv over folders of 1,000, 10,000 and 100,000 legacy designs of mixed
-// layouts, converted by one run (`sdconv '*.SD'`).  Each run converts a
+// sdconv over folders of 1,000, 10,000 and 25,000 legacy designs of mixed
+// layouts, converted by one run (`sdconv '*.SD'`).  The names of one
+// pattern's matches are held in the program's DOS memory (560 KiB unless
+// PC_MEMORY says more), which takes some 29,000 of them: a folder of many
+// more ends the run with the memory message, as on DOS.  Each run converts a
 // fresh copy of the folder made by `cp -r` in the same loop: the floor of
 // moving the same bytes.  Shown per size: the medians, the cost per
 // design, the ratio to the floor, the peak memory, and the cost per design
@@ -18,7 +21,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: sdconv_bench [--once] [--sizes DESIGNS,...] [--runs N]\n");
         return 2;
     }
-    if (o.sizes.empty()) o.sizes = {1000, 10000, 100000};
+    if (o.sizes.empty()) o.sizes = {1000, 10000, 25000};
     if (o.once) o.sizes.resize(1);
     const std::string cp = bench::host_tool("cp");
 
@@ -27,7 +30,7 @@ int main(int argc, char** argv) {
                 "cp -r s", "ratio", "peak KiB", "vs first");
     double first_per = 0;
     for (long size : o.sizes) {
-        const int runs = o.once ? 1 : o.runs ? o.runs : size >= 50000 ? 1 : size >= 5000 ? 3 : 5;
+        const int runs = o.once ? 1 : o.runs ? o.runs : size >= 5000 ? 3 : 5;
         bench::Scratch s("sdconv-bench");
         const bench::fs::path src = s.dir / "SRC";
         bench::fs::create_directories(src);
