@@ -52,7 +52,9 @@ inline constexpr pc::HelpText cli_help{
         "  --help         shows this text\n"
         "  --version      shows the program's version\n",
     .exit_status =
-        "  0    the run ended (messages, errors and Esc included)\n"
+        "  0    the run ended (structure messages, other errors and Esc included)\n"
+        "  1    \"Cannot create ...\" or \"Disc write error\": the output is\n"
+        "       incomplete\n"
         "  2    a long option refused (unknown, --dot or --html without =FILE or\n"
         "       naming an input or output of the run, --utf8 with M2 or E), or a\n"
         "       --dot or --html file that cannot be written\n"

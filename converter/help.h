@@ -34,7 +34,8 @@ inline constexpr pc::HelpText cli_help{
         "  --version      shows the program's version\n",
     .exit_status =
         "  N    the number of files that matched the patterns (the system keeps it\n"
-        "       modulo 256); 0 after the file picker\n"
+        "       modulo 256); 0 after the file picker, and when a failed write or\n"
+        "       a lack of memory ends the run early\n"
         "  2    an unknown option (the usage goes to standard error)\n",
     .man_page = "sdconv(1)",
 };
