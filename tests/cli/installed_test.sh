@@ -22,7 +22,7 @@ expected=(
   bin/sdconv bin/QVflow bin/qv-install bin/sdview
   share/man/man1/sdconv.1 share/man/man1/QVflow.1 share/man/man1/qv-install.1 share/man/man1/sdview.1
   share/qv-tools/samples/sdconv/TYPE4.SD share/qv-tools/samples/qvflow/ORDERS.TEM
-  share/qv-tools/samples/install/INSTALL.CFG
+  share/qv-tools/samples/install/INSTALL.CFG share/qv-tools/samples/install/answers.txt
 )
 [ -f "$SRC/docs/design.schema.json" ] && expected+=(share/qv-tools/design.schema.json)
 
@@ -69,13 +69,17 @@ mkdir "$WORK/tem" && cp "$S"/qvflow/* "$WORK/tem/"
   fail "exit status $?"
 grep -qa 'ORDERS' "$WORK/tem/ORDERS.LST" 2>/dev/null || fail "no listing: $(ls "$WORK/tem")"
 
-case="qv-install runs the sample script"
+case="qv-install runs the sample script with its answers file"
 mkdir -p "$WORK/inst/floppy" "$WORK/inst/hd" && cp "$S/install/INSTALL.CFG" "$WORK/inst/floppy/"
-# Enter keeps A:, Ctrl-Home empties the field, c:\qv, y creates it,
-# 4 picks a language, n says no network.
-printf '\r\0\167c:\\qv\ry4\rn\r' |
-  PC_DRIVES="A=$WORK/inst/floppy;C=$WORK/inst/hd" qv-install >"$WORK/inst/out.txt" 2>&1 || fail "exit status $?"
+export PC_DRIVES="A=$WORK/inst/floppy;C=$WORK/inst/hd"
+# A dry run first: its report, and nothing on drive C.
+qv-install --dry-run --answers "$S/install/answers.txt" </dev/null >"$WORK/inst/dry.txt" 2>&1 ||
+  fail "dry run: exit status $? $(tail -3 "$WORK/inst/dry.txt")"
+grep -q 'QV.CFG' "$WORK/inst/dry.txt" || fail "the dry run does not name QV.CFG"
+[ -z "$(ls -A "$WORK/inst/hd")" ] || fail "the dry run changed drive C: $(ls -A "$WORK/inst/hd")"
+qv-install --answers "$S/install/answers.txt" </dev/null >"$WORK/inst/out.txt" 2>&1 || fail "exit status $?"
 grep -q 'LANGUAGE=FoxPro' "$WORK/inst/hd/QV/QV.CFG" 2>/dev/null || fail "no configuration file: $(tail -3 "$WORK/inst/out.txt")"
+unset PC_DRIVES
 
 case="man finds the installed pages"
 if command -v man >/dev/null 2>&1; then
