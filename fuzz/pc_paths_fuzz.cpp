@@ -4,17 +4,23 @@
 // on a scratch tree with names that differ only in case, names DOS cannot
 // show and nested directories.  Besides the sanitizers it checks that no
 // path leaves the drive's root, that searches report proper DOS names, and
-// that the current directory fits its 63 bytes.
+// that the current directory fits its 63 bytes.  An input whose first
+// byte has its top bit set runs as a dry run, after which the host tree
+// must be byte for byte what it was.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "fuzz/common.h"
 #include "pc/dos.h"
+#include "pc/dos_overlay.h"
 
 namespace {
 
@@ -62,6 +68,23 @@ void check_name(const pc::FindData& fd, std::string_view pattern) {
     check(pc::wild_match(last, name), "search reported a name its pattern does not match");
 }
 
+// Every entry below dir with a file's bytes.
+std::map<std::string, std::string> snapshot(const std::string& dir) {
+    std::map<std::string, std::string> t;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir, ec)) {
+        std::string bytes = "<dir>";
+        if (e.is_regular_file()) {
+            std::ifstream in(e.path(), std::ios::binary);
+            std::ostringstream ss;
+            ss << in.rdbuf();
+            bytes = ss.str();
+        }
+        t[e.path().string()] = bytes;
+    }
+    return t;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -77,9 +100,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pc::testing::Harness& h = fuzz::harness();
     FuzzedDataProvider in(data, size);
     bool remapped = false;
+    const bool dry = size > 0 && (data[0] & 0x80) != 0;
+    std::map<std::string, std::string> before;
+    if (dry) {
+        before = snapshot(h.dir());
+        pc::set_dry_run(true);
+    }
     for (int step = 0; step < 48 && in.remaining_bytes() > 0; ++step) {
         const int op = in.ConsumeIntegralInRange(0, 12);
-        if (op >= 7 && op <= 11) tree_changed = true;
+        if (op >= 7 && op <= 11 && !dry) tree_changed = true;
         switch (op) {
         case 0: {
             std::string p = in.ConsumeRandomLengthString(40);
@@ -134,6 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 10: pc::dos_delete(in.ConsumeRandomLengthString(80).c_str()); break;
         case 11: pc::dos_rmdir(in.ConsumeRandomLengthString(80).c_str()); break;
         case 12: {
+            if (dry) break;  // a new map resets the DOS services, the dry run with them
             // A drive map as PC_DRIVES gives it, then lookups through it
             // (lookups only: a map may name any host directory).
             std::string mapping = in.ConsumeRandomLengthString(120);
@@ -150,5 +180,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     if (remapped) pc::map_all_drives(h.dir());
+    if (dry) {
+        pc::dry_run_actions();
+        pc::set_dry_run(false);
+        check(snapshot(h.dir()) == before, "a dry run changed the host");
+    }
     return 0;
 }

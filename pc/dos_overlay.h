@@ -13,7 +13,9 @@
 // What a real run would have done is kept as a list of actions in the
 // order they were taken.
 //
-// Limits: renaming a directory is refused (error 5) while the mode is on.
+// Limits: renaming a directory is refused (error 5) while the mode is on,
+// and a handle that opened an unchanged host file for reading goes on
+// reading the host's bytes after the file is changed through another handle.
 #pragma once
 
 #include <set>

@@ -204,15 +204,31 @@ TEST(Answers, EveryQuestionByName) {
 }
 
 TEST(Answers, ShownAsTypedAndEndingsWithStatus) {
+    // The screen of an answer by name is the screen of the same answer
+    // typed (Ctrl-Home, the characters, Enter), cell for cell.
+    const std::string script = "\"Dir: \n?QVDIR\n\"Net: \n?MULTI\n\"Ndx: \n?NDX\n";
+    std::vector<std::uint16_t> typed_cells;
+    {
+        Harness h;
+        h.write_file("QV/x", "");
+        run(h, script, {"a", "--dry-run"}, std::string("\0\x77" "c:\\qv\r\0\x77y\rab\r", 15));
+        for (int row = 0; row < 25; ++row)
+            for (int col = 0; col < 80; ++col) typed_cells.push_back(h.cell(row, col));
+    }
     Harness h;
     h.write_file("QV/x", "");
-    auto r = run(h, "\"Dir: \n?QVDIR\n\"Net: \n?MULTI\n",
-                 {"a", "--answer", "QVDIR=c:\\qv", "--answer", "multi=yes"});
+    auto r = run(h, script, {"a", "--answer", "QVDIR=c:\\qv", "--answer", "multi=y", "--answer", "NDX=ab"});
     EXPECT_EQ(r.code, 0);
-    // The answer as typed stays in reverse video; the stored value is shaped.
+    std::vector<std::uint16_t> cells;
+    for (int row = 0; row < 25; ++row)
+        for (int col = 0; col < 80; ++col) cells.push_back(h.cell(row, col));
+    EXPECT_EQ(cells, typed_cells);
     EXPECT_EQ(h.row(11), "Dir: c:\\qv");
-    EXPECT_EQ(h.at(11, 5), 0x70);
-    EXPECT_EQ(h.row(12), "Net: yes");  // drawn in full, then taken as Y
+    EXPECT_EQ(h.at(11, 5), 0x70);  // the answer stays in reverse video
+    // An answer longer than a short field is drawn in full, then checked.
+    Harness hl;
+    run(hl, "\"Net: \n?MULTI\n", {"a", "--answer", "multi=yes"});
+    EXPECT_EQ(hl.row(11), "Net: yes");
 
     // With the options, every stop ends with status 3 and what was written
     // before it is in the configuration file.
@@ -225,14 +241,22 @@ TEST(Answers, ShownAsTypedAndEndingsWithStatus) {
         {"Esc at a create question", "?TEMDIR\n", "\\nothere\r\x1b"},
         {"Ctrl-C in a field", "?TEMDIR\n", "\x03"},
         {"too little memory", "@MEM 9000 Not enough.\n", ""},
+        {"a pause without answers, the input used up", "?\n", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Harness hs;
-        auto s = run(hs, ">OUT.CFG\nkept\n" + c.tail + "lost\n", {"a", "--answer", "QVDIR=c:\\"}, c.keys);
+        auto s = run(hs, ">OUT.CFG\nkept\n" + c.tail + "lost\n", {"a", "--log", hs.path("run.log")}, c.keys);
         EXPECT_EQ(s.code, 3);
         EXPECT_EQ(hs.read_file("OUT.CFG"), "kept\r\n");
     }
+    // The endings before the script is read, with an option: status 3.
+    Harness hd;
+    EXPECT_EQ(run(hd, "", {"q", "--dry-run"}).code, 3);
+    Harness hm;
+    std::vector<const char*> argv = {"install", "a", "--dry-run"};
+    EXPECT_EQ(hm.run([&] { install::install_main(3, argv.data()); }), 3);  // no INSTALL.CFG
+    EXPECT_TRUE(contains(hm.screen(), "Cannot open installation file A:INSTALL.CFG"));
     Harness hw;
     pc::inject_fault(pc::Op::write, 1);
     EXPECT_EQ(run(hw, ">OUT.CFG\nx\n", {"a", "--dry-run"}).code, 1);
