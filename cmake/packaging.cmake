@@ -19,10 +19,12 @@ install(TARGETS sdconv QVflow sdview RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
 install(PROGRAMS $<TARGET_FILE:install_prog> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME qv-install)
 # A renamed program is installed as a plain file: strip it as the targets
 # are when stripping was asked for (cmake --install --strip, the package).
-install(CODE "
+if(CMAKE_STRIP)
+  install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
     execute_process(COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/qv-install\")
   endif()")
+endif()
 
 foreach(page sdconv.1 QVflow.1 qv-install.1 sdview.1)
   install(FILES ${CMAKE_BINARY_DIR}/man/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
