@@ -234,7 +234,7 @@ TEST(Answers, ShownAsTypedAndEndingsWithStatus) {
     // before it is in the configuration file.
     struct stop_case {
         const char* name;
-        std::string tail, keys;
+        std::string tail, keys, answer;
     };
     const std::vector<stop_case> cases = {
         {"failed line", "?NOSUCH\n", ""},
@@ -242,11 +242,15 @@ TEST(Answers, ShownAsTypedAndEndingsWithStatus) {
         {"Ctrl-C in a field", "?TEMDIR\n", "\x03"},
         {"too little memory", "@MEM 9000 Not enough.\n", ""},
         {"a pause without answers, the input used up", "?\n", ""},
+        {"a refused answer", "?LANG\n", "", "LANG=0"},
+        {"a missing answer", "?MULTI\n", "", "LANG=1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Harness hs;
-        auto s = run(hs, ">OUT.CFG\nkept\n" + c.tail + "lost\n", {"a", "--log", hs.path("run.log")}, c.keys);
+        std::vector<std::string> args = {"a", "--log", hs.path("run.log")};
+        if (!c.answer.empty()) args.insert(args.end(), {"--answer", c.answer});
+        auto s = run(hs, ">OUT.CFG\nkept\n" + c.tail + "lost\n", args, c.keys);
         EXPECT_EQ(s.code, 3);
         EXPECT_EQ(hs.read_file("OUT.CFG"), "kept\r\n");
     }
