@@ -7,7 +7,7 @@
 #                                         bin/install, renamed, because
 #                                         /usr/bin/install is the system's
 #                                         own file-copying command
-#   PREFIX/share/man/man1/*.1             their manual pages
+#   PREFIX/share/man/man1/*.1.gz          their manual pages
 #   PREFIX/share/qv-tools/samples/...     the sample designs, templates and
 #                                         installation script
 #   PREFIX/share/qv-tools/design.schema.json  the JSON form of a design
@@ -26,9 +26,19 @@ if(CMAKE_STRIP)
   endif()")
 endif()
 
+# The pages go out compressed, as Debian's policy asks and man reads them
+# (gzip -n: no name or time stamp inside, so the same page gives the same
+# bytes).
+find_program(GZIP_PROGRAM gzip REQUIRED)
+set(man_gz "")
 foreach(page sdconv.1 QVflow.1 qv-install.1 sdview.1)
-  install(FILES ${CMAKE_BINARY_DIR}/man/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  set(src ${CMAKE_BINARY_DIR}/man/${page})
+  add_custom_command(OUTPUT ${src}.gz COMMAND ${GZIP_PROGRAM} -9nkf ${src} DEPENDS ${src}
+                     COMMENT "Compressing the manual page ${page}")
+  list(APPEND man_gz ${src}.gz)
+  install(FILES ${src}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
+add_custom_target(man_pages ALL DEPENDS ${man_gz})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/samples/ DESTINATION ${QV_DATADIR}/samples)
 if(EXISTS ${CMAKE_SOURCE_DIR}/docs/design.schema.json)
   install(FILES ${CMAKE_SOURCE_DIR}/docs/design.schema.json DESTINATION ${QV_DATADIR})

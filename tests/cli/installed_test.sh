@@ -20,7 +20,7 @@ version=$(sed -n 's/^project([a-z]* VERSION \([0-9.]*\).*/\1/p' "$SRC/CMakeLists
 # The files every installation holds, below the prefix.
 expected=(
   bin/sdconv bin/QVflow bin/qv-install bin/sdview
-  share/man/man1/sdconv.1 share/man/man1/QVflow.1 share/man/man1/qv-install.1 share/man/man1/sdview.1
+  share/man/man1/sdconv.1.gz share/man/man1/QVflow.1.gz share/man/man1/qv-install.1.gz share/man/man1/sdview.1.gz
   share/qv-tools/samples/sdconv/TYPE4.SD share/qv-tools/samples/qvflow/ORDERS.TEM
   share/qv-tools/samples/install/INSTALL.CFG share/qv-tools/samples/install/answers.txt
 )
@@ -38,6 +38,7 @@ for f in sdconv QVflow qv-install sdview; do
   [ -x "$P/bin/$f" ] || fail "bin/$f is not executable"
 done
 cmp -s "$P/share/qv-tools/samples/sdconv/TYPE4.SD" "$SRC/samples/sdconv/TYPE4.SD" || fail "the sample differs"
+zcat "$P/share/man/man1/sdconv.1.gz" | cmp -s - "$BUILD/man/sdconv.1" || fail "the compressed page is not the page"
 [ -x "$BIN/install" ] || fail "the build tree lost bin/install"
 
 # Each installed program, from the prefix alone (the build tree out of the
@@ -84,7 +85,7 @@ unset PC_DRIVES
 case="man finds the installed pages"
 if command -v man >/dev/null 2>&1; then
   for page in sdconv QVflow qv-install sdview; do
-    MANPATH="$P/share/man" man -w "$page" 2>/dev/null | grep -q "^$P/share/man/man1/$page.1" || fail "man -w $page"
+    MANPATH="$P/share/man" man -w "$page" 2>/dev/null | grep -qx "$P/share/man/man1/$page.1.gz" || fail "man -w $page"
   done
 fi
 
