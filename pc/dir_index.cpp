@@ -133,6 +133,16 @@ bool current(const DirIndex& idx, const DirStamp& now) {
     return idx.read_at >= settled_at || clock_nanos() < settled_at;
 }
 
+// The index of dir when there is one and it is current; none is read.
+const DirIndex* current_index(const std::string& dir) {
+    auto& cache = dir_indexes();
+    auto it = cache.find(dir);
+    if (it == cache.end()) return nullptr;
+    DirStamp now;
+    if (!stamp_of(dir, now) || !current(it->second, now)) return nullptr;
+    return &it->second;
+}
+
 const DirIndex* index_of(const std::string& dir) {
     DirStamp now;
     auto& cache = dir_indexes();
@@ -161,10 +171,11 @@ const DirIndex* index_of(const std::string& dir) {
 
 std::optional<std::string> find_name(const std::string& dir, const std::string& name) {
     const std::string upper = ascii_upper(name);
-    // A directory indexed already answers from its index, the exact name
-    // as well as one in another case; any other is asked for the exact
-    // name first, and indexed only when that is not there.
-    const DirIndex* idx = !dry_run() && dir_indexes().count(dir) ? index_of(dir) : nullptr;
+    // A directory whose index is current answers from it, the exact name
+    // as well as one in another case; any other (one not indexed, or one
+    // that changed since, which a busy directory does all the time) is
+    // asked for the exact name first, and read only when that is not there.
+    const DirIndex* idx = dry_run() ? nullptr : current_index(dir);
     if (idx) {
         if (auto it = idx->names.find(upper); it != idx->names.end() && it->second.count(name)) return name;
     } else {

@@ -272,6 +272,33 @@ TEST(DosNames, OutsideChangesBetweenTheLayersCallsAreSeen) {
     }
 }
 
+// A directory the layer has indexed answers exact names from its index:
+// what another process removes or renames there between the layer's calls
+// is not found under its old name any more, and the new name is.
+TEST(DosNames, IndexedExactNamesFollowOutsideRemovalsAndRenames) {
+    Harness h;
+    h.write_file("Keep.txt", "k");
+    h.write_file("Old.txt", "o");
+    h.write_file("Gone.txt", "g");
+    ASSERT_TRUE(pc::File(pc::dos_open("KEEP.TXT")).ok());  // another case: the index is read
+    ASSERT_TRUE(pc::File(pc::dos_open("Old.txt")).ok());   // the exact names, from it
+    ASSERT_TRUE(pc::File(pc::dos_open("Gone.txt")).ok());
+    ::usleep(20 * 1000);
+    ASSERT_EQ(std::system(("mv '" + h.path("Old.txt") + "' '" + h.path("new.txt") + "' && rm '" +
+                           h.path("Gone.txt") + "'").c_str()),
+              0);
+    EXPECT_FALSE(pc::File(pc::dos_open("Old.txt")).ok());
+    EXPECT_EQ(pc::dos_error(), 2);
+    EXPECT_FALSE(pc::File(pc::dos_open("Gone.txt")).ok());
+    EXPECT_TRUE(pc::File(pc::dos_open("new.txt")).ok());
+    EXPECT_TRUE(pc::File(pc::dos_open("NEW.TXT")).ok());
+    EXPECT_TRUE(pc::File(pc::dos_open("Keep.txt")).ok());
+    // A name created anew goes where the old one was, not onto a stale entry.
+    pc::File c(pc::dos_create("Gone.txt"));
+    ASSERT_TRUE(c.ok());
+    EXPECT_TRUE(h.exists("Gone.txt"));
+}
+
 TEST(DosFiles, HandlesSeekTruncateRenameDelete) {
     Harness h;
     pc::File f(pc::dos_create("F.BIN"));
