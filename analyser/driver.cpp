@@ -4,9 +4,14 @@
 #include "analyser/analysis/listing.h"
 #include "analyser/analysis/minimal.h"
 #include "analyser/analysis/names.h"
+#include "analyser/analysis/outline.h"
 #include "analyser/analysis/scanner.h"
 #include "analyser/analysis/state.h"
+#include "analyser/new_outputs.h"
+#include "pc/console.h"
 #include "pc/dos.h"
+
+#include <cstdlib>
 
 namespace qv {
 
@@ -82,6 +87,7 @@ void reset_qvflow() {
     reset_scanner();
     reset_names();
     reset_minimal();
+    reset_outline();
     saw_O = saw_E = false;
 }
 
@@ -266,9 +272,16 @@ void show_help() {
     common_exit();
 }
 
-void qvflow_main(const std::vector<std::string>& args) {
+void qvflow_main(const std::vector<std::string>& command_line) {
     reset_qvflow();
     con_init();
+    // Standard error is written once the terminal has its screen back.
+    if (pc::mode() != pc::Mode::harness) {
+        static const bool registered = std::atexit(flush_err) == 0;
+        (void)registered;
+    }
+    std::vector<std::string> args = command_line;
+    if (!take_long_options(args)) common_exit();
     tty("\nQVflow version 1.15, the template analyser");
     tty("\n\tFor help type QVflow with no parameters.");
     std::vector<std::string> words = split_words(args);
@@ -282,6 +295,7 @@ void qvflow_main(const std::vector<std::string>& args) {
     if (pass1 && pass2)
         fail("\nERROR.  You cannot have both pass 1 and pass 2 of the minimal function set");
     if (reindent) check_reindent_ext();
+    if (!check_new_outputs()) common_exit();
 
     if (out_on && !reindent) {
         // The output file is created empty: it must not be one of the
@@ -315,6 +329,8 @@ void qvflow_main(const std::vector<std::string>& args) {
         out_str("\n\n<<endqvcode>>\n");
     }
     out_close();
+    outline.complete = true;
+    write_new_outputs();
     common_exit();
 }
 

@@ -1,6 +1,7 @@
 #include "analyser/analysis/console.h"
 
 #include "analyser/analysis/listing.h"
+#include "analyser/analysis/outline.h"
 #include "pc/dos.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
@@ -169,7 +170,7 @@ void common_exit(int status) {
                 con.cells[r * con.cols + c] = static_cast<std::uint16_t>(' ' | (attr_normal << 8));
     }
     sync_cursor();
-    pc::dos_exit(status);
+    pc::dos_exit(run_status(status));
 }
 
 }  // namespace qv

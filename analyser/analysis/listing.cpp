@@ -3,8 +3,10 @@
 #include <cstdio>
 
 #include "analyser/analysis/console.h"
+#include "analyser/analysis/outline.h"
 #include "analyser/analysis/scanner.h"
 #include "analyser/analysis/state.h"
+#include "pc/cp437.h"
 #include "pc/dos.h"
 
 namespace qv {
@@ -88,8 +90,17 @@ bool out_finish() {
 void out_char(char c) {
     if (c == '\n') show_msg(false);
     if (out_on && lst.out_fd >= 0) {
-        if (c == '\n') lst.out_buf += '\r';
-        lst.out_buf += c;
+        if (outline.utf8) {
+            // --utf8: LF line ends, bytes of 80h and above as their
+            // Unicode characters (the margins' box drawing among them).
+            if (static_cast<unsigned char>(c) >= 0x80)
+                lst.out_buf += pc::cp437_utf8(static_cast<std::uint8_t>(c));
+            else
+                lst.out_buf += c;
+        } else {
+            if (c == '\n') lst.out_buf += '\r';
+            lst.out_buf += c;
+        }
         if (lst.out_buf.size() >= out_buf_size) out_flush();
     }
     if (opt_C) {
@@ -123,6 +134,7 @@ void out_str(std::string_view s) {
 }
 
 void print_line() {
+    keep_line();
     if (!opt_L) return;
     bool show_margin = indent != 0 && (scan.in_qv || opt_A);
     std::string_view text = trimmed(scan.line, show_margin || scan.angle_line);

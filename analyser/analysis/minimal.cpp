@@ -7,6 +7,7 @@
 #include "analyser/analysis/console.h"
 #include "analyser/analysis/listing.h"
 #include "analyser/analysis/names.h"
+#include "analyser/analysis/outline.h"
 #include "analyser/analysis/scanner.h"
 #include "analyser/analysis/state.h"
 #include "pc/dos.h"
@@ -83,6 +84,7 @@ void read_min_list(const std::string& name) {
     }
     int fd = pc::dos_open(name.c_str(), pc::read_only);
     if (fd < 0) {
+        keep_cannot_open(name);
         tty("\nCannot open minimal function list file ");
         tty(name);
         common_exit();

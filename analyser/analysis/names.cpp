@@ -6,6 +6,7 @@
 
 #include "analyser/analysis/console.h"
 #include "analyser/analysis/listing.h"
+#include "analyser/analysis/outline.h"
 #include "analyser/analysis/scanner.h"
 #include "analyser/analysis/state.h"
 #include "pc/machine.h"
@@ -161,6 +162,7 @@ bool has_records(int owner) {
 
 void note_ref(std::string_view name, int kind) {
     if (name.empty()) return;
+    keep_ref(name, kind);
     int id = intern(name);
     if (id == no_name) return;
     // Lines without an owner (a library's lines before its first function,
@@ -190,6 +192,7 @@ void note_var(std::string_view name) {
 }
 
 void vars_report() {
+    if (scan.section_used) keep_vars(private_list.items, undecl_list.items);
     if (!opt_V || !scan.section_used) return;
     // The sorting needs one 16-bit pointer per name of the larger list,
     // taken from the machine's free memory.

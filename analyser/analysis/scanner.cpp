@@ -10,6 +10,7 @@
 #include "analyser/analysis/listing.h"
 #include "analyser/analysis/minimal.h"
 #include "analyser/analysis/names.h"
+#include "analyser/analysis/outline.h"
 #include "analyser/analysis/state.h"
 #include "pc/dos.h"
 
@@ -189,14 +190,14 @@ void check_unterminated() {
         m += kw_name(e.kw);
         m += " from line ";
         m += std::to_string(e.line);
-        add_msg(m);
+        add_msg(m, e.line);
         show_msg(true);
     }
 }
 
 void def_function(const std::string& name) {
     margin_empty();
-    if (opt_V) vars_report();
+    vars_report();  // prints only with option V
     reset_var_lists();
     char d = scan.tok_delim;
     if (d != '*' && d != '>' && d != 0) add_msg("Garbage on function line");
@@ -220,6 +221,7 @@ void def_function(const std::string& name) {
     }
     if (pass2 && out_on) min_separator(name);
     func_table.push_back({cur_func, scan.cur_file, scan.file_kind + kind_def});
+    keep_def(cur_func, scan.cur_file, scan.src_line, false);
     func_header(name);
 }
 
@@ -717,7 +719,8 @@ void skip_to(std::string_view seps) {
 
 // ---- Messages -------------------------------------------------------------------
 
-void add_msg(std::string_view text) {
+void add_msg(std::string_view text, int about_line) {
+    keep_msg(text, about_line ? about_line : scan.src_line);
     scan.pending_msg += text;
     scan.scan_rest = false;
 }
@@ -746,6 +749,7 @@ void analyse_file(int file) {
     const std::string path = file_list[static_cast<std::size_t>(file)];
     int fd = pc::dos_open(path.c_str(), pc::read_only);
     if (fd < 0) {
+        keep_cannot_open(path);
         tty("\nCannot open file ");
         tty(path);
         tty("!!");
@@ -780,6 +784,7 @@ void analyse_file(int file) {
         cur_func = intern(path, nullptr, true);
         cur_rec = func_table.size();
         func_table.push_back({cur_func, -1, kind_tem + kind_def});
+        keep_def(cur_func, file, 1, true);
     } else {
         scan.file_kind = 0;
     }

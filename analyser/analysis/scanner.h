@@ -88,7 +88,9 @@ int next_token(std::string_view seps);
 void skip_rest();
 void skip_to(std::string_view seps);
 
-void add_msg(std::string_view text);
+// A message of the current line; about_line names the line it is about
+// when that is another (the opening line of an unterminated structure).
+void add_msg(std::string_view text, int about_line = 0);
 void show_msg(bool force);
 
 // The whole analysis of the path at index file of file_list.

@@ -1,0 +1,152 @@
+#include "analyser/analysis/outline.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fcntl.h>
+
+#include "analyser/analysis/listing.h"
+#include "analyser/analysis/names.h"
+#include "analyser/analysis/scanner.h"
+#include "analyser/analysis/state.h"
+#include "pc/cp437.h"
+#include "pc/dos.h"
+
+namespace qv {
+
+Outline outline;
+
+void reset_outline() { outline = Outline{}; }
+
+namespace {
+
+FileKept& kept_file() {
+    auto f = static_cast<std::size_t>(scan.cur_file);
+    if (outline.files.size() <= f) outline.files.resize(f + 1);
+    return outline.files[f];
+}
+
+std::string_view trim_line(std::string_view s, bool leading) {
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    if (leading)
+        while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    return s;
+}
+
+}  // namespace
+
+void keep_msg(std::string_view text, int line) {
+    if (!outline.gnu && !outline.keep) return;
+    Diag d{scan.cur_file, line, std::string(text)};
+    if (outline.gnu) {
+        std::string l = user_path(file_list[static_cast<std::size_t>(d.file)]);
+        l += ':';
+        l += std::to_string(line);
+        l += ": ";
+        l += pc::cp437_to_utf8(text);
+        err_line(l);
+    }
+    outline.diags.push_back(std::move(d));
+}
+
+void keep_def(int name, int file, int line, bool tem_own) {
+    if (!outline.keep) return;
+    outline.defs.push_back({name, file, line, tem_own});
+}
+
+void keep_line() {
+    if (!outline.keep || scan.cur_file < 0) return;
+    FileKept& f = kept_file();
+    bool show_margin = indent != 0 && (scan.in_qv || opt_A);
+    KeptLine l;
+    if (show_margin) l.margin = lst.margin;
+    l.text = trim_line(scan.line, show_margin || scan.angle_line);
+    // A line longer than the line buffer goes on as the next line with the
+    // next number, so the numbers and the kept lines stay in step.
+    auto n = static_cast<std::size_t>(scan.src_line);
+    if (n == 0) return;
+    if (f.lines.size() < n) f.lines.resize(n);
+    f.lines[n - 1] = std::move(l);
+    if (!opt_L && lst.margin_due) {
+        lst.margin = lst.next_margin;
+        lst.margin_due = false;
+    }
+}
+
+void keep_ref(std::string_view name, int kind) {
+    if (!outline.keep || scan.cur_file < 0) return;
+    if (kind != kind_call && kind != kind_tem_load) return;
+    int id = intern(name);
+    if (id == no_name) return;
+    kept_file().refs.push_back({scan.src_line, id, kind});
+}
+
+void keep_vars(const std::vector<std::string>& priv, const std::vector<std::string>& undecl) {
+    if (!outline.keep || scan.cur_file < 0) return;
+    VarSection s;
+    s.file = scan.cur_file;
+    s.line = scan.src_line;
+    s.owner = cur_func == no_name ? scan.cur_path : name_text(cur_func);
+    s.priv = priv;
+    s.undecl = undecl;
+    std::sort(s.priv.begin(), s.priv.end());
+    std::sort(s.undecl.begin(), s.undecl.end());
+    outline.sections.push_back(std::move(s));
+}
+
+std::string user_path(const std::string& dos_path) {
+    namespace fs = std::filesystem;
+    std::string host = pc::host_path(dos_path.c_str());
+    if (host.empty()) return dos_path;
+    std::error_code ec;
+    fs::path cwd = fs::current_path(ec);
+    if (ec) return host;
+    fs::path abs = fs::absolute(host, ec).lexically_normal();
+    if (ec) return host;
+    fs::path rel = abs.lexically_relative(cwd);
+    if (rel.empty() || *rel.begin() == "..") return abs.string();
+    return rel.string();
+}
+
+void keep_cannot_open(const std::string& dos_path) {
+    if (!outline.gnu) return;
+    std::string host = pc::host_path(dos_path.c_str());
+    std::string reason = std::strerror(ENOENT);
+    if (!host.empty()) {
+        int fd = ::open(host.c_str(), O_RDONLY);
+        if (fd >= 0) {
+            ::close(fd);
+            reason = "not a readable file";
+        } else {
+            reason = std::strerror(errno);
+        }
+    }
+    err_line(user_path(dos_path) + ": cannot open: " + reason);
+}
+
+int run_status(int dos_status) {
+    if (outline.failed) return 2;
+    if (!outline.gnu) return dos_status;
+    if (!outline.complete) return 2;
+    return outline.diags.empty() ? 0 : 1;
+}
+
+void err_line(std::string_view text) {
+    outline.err += text;
+    outline.err += '\n';
+}
+
+void flush_err() {
+    std::size_t done = 0;
+    while (done < outline.err.size()) {
+        ssize_t n = ::write(2, outline.err.data() + done, outline.err.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    outline.err.clear();
+}
+
+}  // namespace qv

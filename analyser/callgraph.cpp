@@ -1,0 +1,135 @@
+#include "analyser/callgraph.h"
+
+#include <set>
+
+#include "analyser/analysis/names.h"
+#include "analyser/analysis/outline.h"
+#include "analyser/analysis/state.h"
+#include "pc/cp437.h"
+
+namespace qv {
+
+int CallGraph::node_of(int name) const {
+    if (name < 0 || name >= static_cast<int>(name_node.size())) return -1;
+    return name_node[static_cast<std::size_t>(name)];
+}
+
+CallGraph build_call_graph() {
+    CallGraph g;
+    g.name_node.assign(static_cast<std::size_t>(names_count()), -1);
+    auto add_node = [&](int name) {
+        GraphNode n;
+        n.name = name;
+        g.name_node[static_cast<std::size_t>(name)] = static_cast<int>(g.nodes.size());
+        g.nodes.push_back(std::move(n));
+        return g.nodes.size() - 1;
+    };
+    // Definitions, in the order they were made; a name defined twice keeps
+    // its first one.
+    for (const DefSite& d : outline.defs) {
+        if (d.name < 0 || g.node_of(d.name) >= 0) continue;
+        GraphNode& n = g.nodes[add_node(d.name)];
+        n.file = d.file;
+        n.line = d.line;
+        n.tem_own = d.tem_own;
+        n.label = pc::cp437_to_utf8(d.tem_own ? base_name(name_text(d.name)) : name_text(d.name));
+    }
+    std::set<std::pair<int, int>> seen;
+    for (const func_rec& r : func_table) {
+        if ((r.fr_kind & kind_def) || r.fr_kind == kind_lib_load) continue;
+        if (r.fr_owner < 0 || r.fr_target < 0) continue;
+        int from = g.node_of(r.fr_owner);
+        if (from < 0) continue;
+        int to = g.node_of(r.fr_target);
+        if (to < 0) {
+            // Called but defined nowhere in the run.
+            GraphNode& n = g.nodes[add_node(r.fr_target)];
+            n.label = pc::cp437_to_utf8(name_text(r.fr_target));
+            to = static_cast<int>(g.nodes.size()) - 1;
+        }
+        if (seen.insert({from, to}).second) g.edges.emplace_back(from, to);
+    }
+    // What the templates reach, as the minimal function set walks it.
+    std::vector<std::vector<int>> out(g.nodes.size());
+    for (auto [a, b] : g.edges) out[static_cast<std::size_t>(a)].push_back(b);
+    std::vector<int> todo;
+    for (std::size_t i = 0; i < g.nodes.size(); ++i)
+        if (g.nodes[i].tem_own) {
+            g.nodes[i].reached = true;
+            todo.push_back(static_cast<int>(i));
+        }
+    while (!todo.empty()) {
+        int n = todo.back();
+        todo.pop_back();
+        for (int m : out[static_cast<std::size_t>(n)]) {
+            GraphNode& t = g.nodes[static_cast<std::size_t>(m)];
+            if (t.reached) continue;
+            t.reached = true;
+            todo.push_back(m);
+        }
+    }
+    return g;
+}
+
+std::string dot_quote(std::string_view utf8) {
+    std::string s = "\"";
+    for (char c : utf8) {
+        if (c == '"' || c == '\\') s += '\\';
+        // Line ends cannot stand in a name; any other control byte would
+        // have been turned into its glyph already.
+        if (c == '\n' || c == '\r') c = ' ';
+        s += c;
+    }
+    s += '"';
+    return s;
+}
+
+std::string node_anchor(int node) { return "fn-" + std::to_string(node + 1); }
+
+namespace {
+
+std::string node_id(int i) { return "n" + std::to_string(i + 1); }
+
+void write_node(std::string& s, const CallGraph& g, int i, bool links, const char* indent) {
+    const GraphNode& n = g.nodes[static_cast<std::size_t>(i)];
+    s += indent;
+    s += node_id(i);
+    s += " [label=";
+    if (n.file < 0) {
+        std::string q = dot_quote(n.label);
+        q.insert(q.size() - 1, "\\nundefined");  // a label line break
+        s += q;
+        s += ", style=dashed";
+    } else {
+        s += dot_quote(n.label);
+        std::string tip = file_list[static_cast<std::size_t>(n.file)];
+        tip += ':';
+        tip += std::to_string(n.line);
+        s += ", tooltip=" + dot_quote(pc::cp437_to_utf8(tip));
+        if (n.tem_own) s += ", shape=box";
+        if (!n.reached) s += ", color=grey, fontcolor=grey";
+    }
+    if (links && n.file >= 0) s += ", URL=\"#" + node_anchor(i) + "\"";
+    s += "];\n";
+}
+
+}  // namespace
+
+std::string dot_text(const CallGraph& g, bool links) {
+    std::string s = "digraph \"call graph\" {\n  node [shape=ellipse];\n";
+    for (std::size_t f = 0; f < file_list.size(); ++f) {
+        s += "  subgraph cluster_" + std::to_string(f + 1) + " {\n    label=";
+        s += dot_quote(pc::cp437_to_utf8(base_name(file_list[f])));
+        s += ";\n";
+        for (std::size_t i = 0; i < g.nodes.size(); ++i)
+            if (g.nodes[i].file == static_cast<int>(f)) write_node(s, g, static_cast<int>(i), links, "    ");
+        s += "  }\n";
+    }
+    for (std::size_t i = 0; i < g.nodes.size(); ++i)
+        if (g.nodes[i].file < 0) write_node(s, g, static_cast<int>(i), links, "  ");
+    for (auto [a, b] : g.edges) s += "  " + node_id(a) + " -> " + node_id(b) + ";\n";
+    s += "}\n";
+    return s;
+}
+
+}  // namespace qv

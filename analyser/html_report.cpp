@@ -1,0 +1,285 @@
+#include "analyser/html_report.h"
+
+#include <graphviz/cgraph.h>
+#include <graphviz/gvc.h>
+
+#include <map>
+#include <unordered_map>
+
+#include "analyser/analysis/names.h"
+#include "analyser/analysis/outline.h"
+#include "analyser/analysis/scanner.h"
+#include "analyser/analysis/state.h"
+#include "pc/cp437.h"
+
+namespace qv {
+
+std::string html_escape(std::string_view s) {
+    std::string r;
+    r.reserve(s.size());
+    for (char c : s) {
+        switch (c) {
+        case '&': r += "&amp;"; break;
+        case '<': r += "&lt;"; break;
+        case '>': r += "&gt;"; break;
+        case '"': r += "&quot;"; break;
+        default: r += c;
+        }
+    }
+    return r;
+}
+
+namespace {
+
+std::string text_of(std::string_view cp437) { return html_escape(pc::cp437_to_utf8(cp437)); }
+
+std::string line_id(std::size_t file, int line) {
+    return "f" + std::to_string(file + 1) + "-L" + std::to_string(line);
+}
+
+std::string node_link(const CallGraph& g, int node) {
+    const GraphNode& n = g.nodes[static_cast<std::size_t>(node)];
+    std::string cls = n.file < 0 ? "call undefined" : "call";
+    return "<a class=\"" + cls + "\" href=\"#" + node_anchor(node) + "\">" + html_escape(n.label) + "</a>";
+}
+
+// Callers of each node, each once, in the order of the edges.
+std::vector<std::vector<int>> callers(const CallGraph& g) {
+    std::vector<std::vector<int>> c(g.nodes.size());
+    for (auto [a, b] : g.edges) c[static_cast<std::size_t>(b)].push_back(a);
+    return c;
+}
+
+std::string link_list(const CallGraph& g, const std::vector<int>& nodes) {
+    if (nodes.empty()) return "<span class=\"none\">nothing</span>";
+    std::string s;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if (i) s += ", ";
+        s += node_link(g, nodes[i]);
+    }
+    return s;
+}
+
+// The line's text with every name that the analysis found called on it
+// linked to its definition.  Names are the runs between the scanner's
+// separators, compared without regard to case.
+std::string linked_text(const std::string& text, const std::unordered_map<std::string, int>& calls,
+                        const CallGraph& g) {
+    if (calls.empty()) return text_of(text);
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t j = i;
+        while (j < text.size() && tok_seps.find(text[j]) == std::string_view::npos) ++j;
+        if (j > i) {
+            std::string word = text.substr(i, j - i);
+            auto it = calls.find(upper(word));
+            if (it != calls.end()) {
+                const GraphNode& n = g.nodes[static_cast<std::size_t>(it->second)];
+                out += "<a class=\"";
+                out += n.file < 0 ? "call undefined" : "call";
+                out += "\" href=\"#" + node_anchor(it->second) + "\">" + text_of(word) + "</a>";
+            } else {
+                out += text_of(word);
+            }
+            i = j;
+        } else {
+            out += text_of(text.substr(i, 1));
+            ++i;
+        }
+    }
+    return out;
+}
+
+int graphviz_quiet(char*) { return 0; }
+
+constexpr std::string_view style = R"(
+body { font-family: sans-serif; margin: 1em 2em; color: #222; background: #fff; }
+pre.listing { font-family: monospace; line-height: 1.25; background: #fafafa; border: 1px solid #ddd; padding: .5em; overflow-x: auto; }
+pre.listing .ln { color: #888; text-decoration: none; }
+pre.listing .flagged { background: #fde2e1; }
+pre.listing .msg { display: inline-block; margin-left: 2em; color: #fff; background: #b00020; padding: 0 .4em; }
+pre.listing .callers { color: #555; font-style: italic; }
+pre.listing .def { font-weight: bold; }
+a.call { color: #0645ad; }
+a.call.undefined { color: #b00020; text-decoration: underline dashed; }
+table { border-collapse: collapse; margin: .5em 0; }
+td, th { border: 1px solid #ccc; padding: .2em .5em; text-align: left; vertical-align: top; }
+.none { color: #888; }
+.note { background: #fff6d5; border: 1px solid #e0c060; padding: .5em; }
+section.graph svg { max-width: 100%; height: auto; }
+)";
+
+}  // namespace
+
+std::string graph_svg(const CallGraph& g, std::string* note) {
+    if (g.nodes.size() > max_layout_nodes || g.edges.size() > max_layout_edges) {
+        *note = "The call graph has " + std::to_string(g.nodes.size()) + " nodes and " +
+                std::to_string(g.edges.size()) + " edges, more than can be laid out quickly (" +
+                std::to_string(max_layout_nodes) + " nodes or " + std::to_string(max_layout_edges) +
+                " edges); the --dot output holds it whole.";
+        return {};
+    }
+    std::string dot = dot_text(g, true);
+    agseterr(AGMAX);
+    agseterrf(graphviz_quiet);
+    std::string svg;
+    GVC_t* gvc = gvContext();
+    Agraph_t* gr = gvc ? agmemread(dot.c_str()) : nullptr;
+    if (gr && gvLayout(gvc, gr, "dot") == 0) {
+        char* data = nullptr;
+        unsigned int len = 0;
+        if (gvRenderData(gvc, gr, "svg", &data, &len) == 0 && data) svg.assign(data, len);
+        if (data) gvFreeRenderData(data);
+        gvFreeLayout(gvc, gr);
+    }
+    if (gr) agclose(gr);
+    if (gvc) gvFreeContext(gvc);
+    // Inline in the page: the XML declaration and document type go.
+    std::size_t at = svg.find("<svg");
+    if (at == std::string::npos) {
+        *note = "The call graph could not be laid out; the --dot output holds it.";
+        return {};
+    }
+    return svg.substr(at);
+}
+
+std::string html_report(const CallGraph& g) {
+    std::vector<std::vector<int>> called_by = callers(g);
+    std::vector<std::vector<int>> calls(g.nodes.size());
+    for (auto [a, b] : g.edges) calls[static_cast<std::size_t>(a)].push_back(b);
+
+    std::string h = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+    h += "<title>QVflow report</title>\n<style>";
+    h += style;
+    h += "</style>\n</head>\n<body>\n<h1>QVflow report</h1>\n";
+
+    // Contents and the messages of the run.
+    h += "<nav><h2>Files</h2><ul>\n";
+    for (std::size_t f = 0; f < file_list.size(); ++f)
+        h += "<li><a href=\"#file-" + std::to_string(f + 1) + "\">" + text_of(file_list[f]) + "</a></li>\n";
+    h += "<li><a href=\"#xref\">Cross-reference</a></li>\n<li><a href=\"#graph\">Call graph</a></li>\n";
+    h += "</ul></nav>\n<section class=\"messages\"><h2>Messages</h2>\n";
+    if (outline.diags.empty()) {
+        h += "<p class=\"none\">No messages.</p>\n";
+    } else {
+        h += "<ul>\n";
+        for (const Diag& d : outline.diags) {
+            auto f = static_cast<std::size_t>(d.file);
+            h += "<li><a href=\"#" + line_id(f, d.line) + "\">" + text_of(base_name(file_list[f])) + ":" +
+                 std::to_string(d.line) + "</a> " + text_of(d.text) + "</li>\n";
+        }
+        h += "</ul>\n";
+    }
+    h += "</section>\n";
+
+    // Where each node is defined: (file, line) -> node.
+    std::map<std::pair<int, int>, int> def_at;
+    for (std::size_t i = 0; i < g.nodes.size(); ++i)
+        if (g.nodes[i].file >= 0 && !g.nodes[i].tem_own)
+            def_at[{g.nodes[i].file, g.nodes[i].line}] = static_cast<int>(i);
+
+    for (std::size_t f = 0; f < file_list.size(); ++f) {
+        const auto fi = static_cast<int>(f);
+        h += "<section class=\"file\" id=\"file-" + std::to_string(f + 1) + "\">\n<h2>" +
+             text_of(file_list[f]) + "</h2>\n";
+        // A template's own code is the node of its first line.
+        for (std::size_t i = 0; i < g.nodes.size(); ++i)
+            if (g.nodes[i].tem_own && g.nodes[i].file == fi)
+                h += "<p class=\"template\" id=\"" + node_anchor(static_cast<int>(i)) +
+                     "\">Template code, loaded by: " + link_list(g, called_by[i]) + "</p>\n";
+        static const FileKept none;
+        const FileKept& kept = f < outline.files.size() ? outline.files[f] : none;
+        std::map<int, std::vector<const Diag*>> msgs;
+        for (const Diag& d : outline.diags)
+            if (d.file == fi) msgs[d.line].push_back(&d);
+        std::map<int, std::unordered_map<std::string, int>> line_calls;
+        for (const LineRef& r : kept.refs) {
+            int node = g.node_of(r.name);
+            if (node < 0) continue;
+            std::string key = upper(name_text(r.name));
+            if (r.kind == kind_tem_load) key = upper(cut_ext(base_name(name_text(r.name))));
+            line_calls[r.line].emplace(key, node);
+        }
+        h += "<pre class=\"listing\">";
+        static const std::unordered_map<std::string, int> no_calls;
+        for (std::size_t l = 0; l < kept.lines.size(); ++l) {
+            const int n = static_cast<int>(l) + 1;
+            const KeptLine& kl = kept.lines[l];
+            auto m = msgs.find(n);
+            auto d = def_at.find({fi, n});
+            std::string id = line_id(f, n);
+            h += "<span id=\"" + id + "\"";
+            if (m != msgs.end()) h += " class=\"flagged\"";
+            h += "><a class=\"ln\" href=\"#" + id + "\">";
+            std::string num = std::to_string(n);
+            if (num.size() < 5) h.append(5 - num.size(), ' ');
+            h += num + "</a> ";
+            h += text_of(kl.margin);
+            auto c = line_calls.find(n);
+            std::string body = linked_text(kl.text, c == line_calls.end() ? no_calls : c->second, g);
+            if (d != def_at.end())
+                h += "<span class=\"def\" id=\"" + node_anchor(d->second) + "\">" + body + "</span>";
+            else
+                h += body;
+            if (m != msgs.end())
+                for (const Diag* dg : m->second) h += "<span class=\"msg\">" + text_of(dg->text) + "</span>";
+            h += "</span>\n";
+            if (d != def_at.end())
+                h += "<span class=\"callers\">      called by: " +
+                     link_list(g, called_by[static_cast<std::size_t>(d->second)]) + "</span>\n";
+        }
+        h += "</pre>\n";
+        // The variables lists of the file's sections.
+        bool any = false;
+        for (const VarSection& s : outline.sections) {
+            if (s.file != fi) continue;
+            if (!any) h += "<h3>Variables</h3>\n<table class=\"vars\">\n<tr><th>Section</th><th>Declared private</th><th>Not declared</th></tr>\n";
+            any = true;
+            auto names = [](const std::vector<std::string>& v) {
+                if (v.empty()) return std::string("<span class=\"none\">none</span>");
+                std::string r;
+                for (std::size_t i = 0; i < v.size(); ++i) r += (i ? ", " : "") + text_of(v[i]);
+                return r;
+            };
+            h += "<tr><td><a href=\"#" + line_id(f, s.line) + "\">" + text_of(base_name(s.owner)) +
+                 "</a></td><td>" + names(s.priv) + "</td><td>" + names(s.undecl) + "</td></tr>\n";
+        }
+        if (any) h += "</table>\n";
+        h += "</section>\n";
+    }
+
+    // The cross-reference: every node with its callers and callees.
+    h += "<section class=\"xref\" id=\"xref\"><h2>Cross-reference</h2>\n<table>\n";
+    h += "<tr><th>Function</th><th>Defined in</th><th>Called by</th><th>Calls and loads</th></tr>\n";
+    for (std::size_t i = 0; i < g.nodes.size(); ++i) {
+        const GraphNode& n = g.nodes[i];
+        h += "<tr><td>";
+        if (n.file < 0)
+            h += "<span id=\"" + node_anchor(static_cast<int>(i)) + "\">" + html_escape(n.label) + "</span>";
+        else
+            h += node_link(g, static_cast<int>(i));
+        h += "</td><td>";
+        if (n.file < 0) {
+            h += "<span class=\"none\">undefined</span>";
+        } else {
+            auto f = static_cast<std::size_t>(n.file);
+            h += "<a href=\"#" + line_id(f, n.line) + "\">" + text_of(base_name(file_list[f])) + ":" +
+                 std::to_string(n.line) + "</a>";
+        }
+        h += "</td><td>" + link_list(g, called_by[i]) + "</td><td>" + link_list(g, calls[i]) + "</td></tr>\n";
+    }
+    h += "</table>\n</section>\n";
+
+    h += "<section class=\"graph\" id=\"graph\"><h2>Call graph</h2>\n";
+    std::string note;
+    std::string svg = graph_svg(g, &note);
+    if (svg.empty())
+        h += "<p class=\"note\">" + html_escape(note) + "</p>\n";
+    else
+        h += svg;
+    h += "</section>\n</body>\n</html>\n";
+    return h;
+}
+
+}  // namespace qv

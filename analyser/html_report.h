@@ -1,0 +1,30 @@
+// QVflow's page of a whole run: per file the listing with its margins in
+// Unicode and numbered, anchored lines, the messages at their lines, the
+// calls linked to the definitions, each definition followed by its
+// callers, the variables lists; the cross-reference; and the call graph as
+// an inline SVG laid out by Graphviz's library.  One self-contained file:
+// no scripts, nothing fetched, no fonts of its own.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "analyser/callgraph.h"
+
+namespace qv {
+
+// Graphs with more nodes or edges than these are not laid out (the layout
+// time grows much faster than the graph); the page says so instead.
+constexpr std::size_t max_layout_nodes = 1000;
+constexpr std::size_t max_layout_edges = 4000;
+
+std::string html_report(const CallGraph& g);
+
+// The SVG of the graph (its links pointing at the page's anchors), or
+// empty with why in *note.
+std::string graph_svg(const CallGraph& g, std::string* note);
+
+// Text for HTML: & < > " escaped.
+std::string html_escape(std::string_view utf8);
+
+}  // namespace qv
