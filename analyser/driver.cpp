@@ -214,7 +214,10 @@ void scan_args(const std::vector<std::string>& words) {
             if (i + 1 >= words.size()) fail("\nNo list file ");
             std::string name = upper(words[++i]);
             int fd = pc::dos_open(name.c_str(), pc::read_only);
-            if (fd < 0) fail("\nCannot open list file ", name);
+            if (fd < 0) {
+                keep_cannot_open(name);
+                fail("\nCannot open list file ", name);
+            }
             pc::File file(fd);
             LineReader rd;
             rd.start(fd);

@@ -2,7 +2,13 @@
 
 #include <graphviz/cgraph.h>
 #include <graphviz/gvc.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <map>
 #include <unordered_map>
 
@@ -13,6 +19,8 @@
 #include "pc/cp437.h"
 
 namespace qv {
+
+int layout_ms = 5000;
 
 std::string html_escape(std::string_view s) {
     std::string r;
@@ -112,15 +120,10 @@ section.graph svg { max-width: 100%; height: auto; }
 
 }  // namespace
 
-std::string graph_svg(const CallGraph& g, std::string* note) {
-    if (g.nodes.size() > max_layout_nodes || g.edges.size() > max_layout_edges) {
-        *note = "The call graph has " + std::to_string(g.nodes.size()) + " nodes and " +
-                std::to_string(g.edges.size()) + " edges, more than can be laid out quickly (" +
-                std::to_string(max_layout_nodes) + " nodes or " + std::to_string(max_layout_edges) +
-                " edges); the --dot output holds it whole.";
-        return {};
-    }
-    std::string dot = dot_text(g, true);
+namespace {
+
+// Graphviz's layout and SVG rendering of a DOT text; empty on failure.
+std::string render_svg(const std::string& dot) {
     agseterr(AGMAX);
     agseterrf(graphviz_quiet);
     std::string svg;
@@ -135,10 +138,88 @@ std::string graph_svg(const CallGraph& g, std::string* note) {
     }
     if (gr) agclose(gr);
     if (gvc) gvFreeContext(gvc);
+    return svg;
+}
+
+// The layout runs in a child process of this program (the library linked
+// in, no other program started), so that one that takes too long can be
+// stopped: the child sends the SVG back through a pipe.
+std::string render_with_deadline(const std::string& dot, bool* late) {
+    *late = false;
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return {};
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string svg = render_svg(dot);
+        std::size_t done = 0;
+        while (done < svg.size()) {
+            ssize_t n = ::write(fds[1], svg.data() + done, svg.size() - done);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        ::_exit(done == svg.size() && !svg.empty() ? 0 : 1);
+    }
+    ::close(fds[1]);
+    std::string svg;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(layout_ms);
+    char buf[65536];
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now()).count();
+        pollfd p{fds[0], POLLIN, 0};
+        int r = left > 0 ? ::poll(&p, 1, static_cast<int>(left)) : 0;
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) {
+            *late = r == 0;
+            ::kill(pid, SIGKILL);
+            svg.clear();
+            break;
+        }
+        ssize_t n = ::read(fds[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        svg.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    int st = 0;
+    while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) svg.clear();
+    return svg;
+}
+
+}  // namespace
+
+std::string graph_svg(const CallGraph& g, std::string* note) {
+    const std::string whole = "; the --dot output holds it whole.";
+    if (g.nodes.size() > max_layout_nodes || g.edges.size() > max_layout_edges) {
+        *note = "The call graph has " + std::to_string(g.nodes.size()) + " nodes and " +
+                std::to_string(g.edges.size()) + " edges, more than can be laid out quickly (" +
+                std::to_string(max_layout_nodes) + " nodes or " + std::to_string(max_layout_edges) +
+                " edges)" + whole;
+        return {};
+    }
+    std::string dot = dot_text(g, true);
+    // Beyond a hundred nodes fewer rounds of crossing reduction and
+    // placement: a little less tidy, many times faster.
+    if (g.nodes.size() > 100) dot.insert(dot.find('{') + 1, "\n  graph [mclimit=0.1, nslimit=2, nslimit1=2];");
+    bool late = false;
+    std::string svg = render_with_deadline(dot, &late);
     // Inline in the page: the XML declaration and document type go.
     std::size_t at = svg.find("<svg");
     if (at == std::string::npos) {
-        *note = "The call graph could not be laid out; the --dot output holds it.";
+        if (late)
+            *note = "The call graph of " + std::to_string(g.nodes.size()) + " nodes and " +
+                    std::to_string(g.edges.size()) + " edges could not be laid out within " +
+                    std::to_string(layout_ms / 1000) + " seconds" + whole;
+        else
+            *note = "The call graph could not be laid out" + whole;
         return {};
     }
     return svg.substr(at);

@@ -13,10 +13,13 @@
 
 namespace qv {
 
-// Graphs with more nodes or edges than these are not laid out (the layout
-// time grows much faster than the graph); the page says so instead.
+// Graphs with more nodes or edges than these are not laid out at all, and
+// a layout that takes longer than layout_ms is given up: the time grows
+// much faster than the graph, most with calls between distant functions.
+// The page says so instead; the --dot output holds the graph.
 constexpr std::size_t max_layout_nodes = 1000;
-constexpr std::size_t max_layout_edges = 4000;
+constexpr std::size_t max_layout_edges = 3000;
+extern int layout_ms;  // 5 seconds
 
 std::string html_report(const CallGraph& g);
 

@@ -11,36 +11,8 @@
 #include <vector>
 
 #include "bench/bench_run.h"
+#include "bench/qvflow_library.h"
 
-namespace {
-
-constexpr long lines_per_function = 22;
-
-// A library of functions with loops, branches, a case selection, calls of
-// other functions and of built-ins, declared and undeclared variables.
-void write_library(const bench::fs::path& file, long functions) {
-    std::ofstream out(file, std::ios::binary);
-    std::string s = "<<Title Generated library>>\r\n<<qvcode>>\r\n";
-    for (long i = 0; i < functions; ++i) {
-        const std::string n = std::to_string(i);
-        const std::string callee = std::to_string((i * 7 + 1) % functions);
-        const std::string next = std::to_string((i + 1) % functions);
-        s += "Function F" + n + "\r\nParameters p1, p2\r\nPrivate a" + n + ", b\r\n";
-        s += "For j = 1 TO p1\r\n   If a" + n + " > j\r\n";
-        s += "      b = F" + callee + "(j) + SUBSTR(p2, 1, 3)\r\n      Loop\r\n   Else\r\n";
-        s += "      Do F" + next + "\r\n   Endif\r\n   total = total + j\r\nNext\r\n";
-        s += "While b > 0\r\n   b = b - 1\r\nEnddo\r\nDo Case\r\nCase b = 1\r\n";
-        s += "   c = LEN(p2)\r\nOtherwise\r\n   c = 0\r\nEndcase\r\nReturn c\r\n";
-        if (s.size() > (1 << 20)) {
-            out << s;
-            s.clear();
-        }
-    }
-    s += "<<endqvcode>>\r\n";
-    out << s;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     bench::Options o;
@@ -57,11 +29,11 @@ int main(int argc, char** argv) {
                 "per line", "wc -l s", "ratio", "peak KiB", "vs first");
     double first_per_line = 0;
     for (long size : o.sizes) {
-        const long functions = std::max(1L, size / lines_per_function);
-        const long lines = functions * lines_per_function + 3;
+        const long functions = std::max(1L, size / bench::lines_per_function);
+        const long lines = functions * bench::lines_per_function + 3;
         const int runs = o.once ? 1 : o.runs ? o.runs : size >= 5000000 ? 3 : 5;
         bench::Scratch s("qvflow-bench");
-        write_library(s.dir / "GEN.TLB", functions);
+        bench::write_library(s.dir / "GEN.TLB", functions);
         std::vector<double> prog, floor;
         long peak = 0;
         for (int r = 0; r < runs; ++r) {

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# QVflow --gnu as an editor runs it: the messages on standard error as
+# PATH:LINE: MESSAGE with the host path as it lies on disk (relative below
+# the current directory, absolute elsewhere), the exit statuses, and on a
+# real terminal (a tmux pane) the lines printed after the screen has been
+# given back, so that they stay readable.
+# Arguments: BIN_DIR SOURCE_DIR.
+source "$(dirname "$0")/../tmux_lib.sh" || exit 1
+tmux_test qvflow-gnu QVflow
+
+mkdir -p "$WORK/src/sub" "$WORK/other"
+printf '<<qvcode>>\r\nFunction F\r\nElse\r\nReturn\r\n<<endqvcode>>\r\n' >"$WORK/src/sub/Lib.tlb"
+printf '<<qvcode>>\r\nFunction G\r\nReturn\r\n<<endqvcode>>\r\n' >"$WORK/src/Clean.tlb"
+
+# run DIR ARGS...: QVflow headless in DIR; sets STATUS, OUT (stderr).
+run() {
+    local dir=$1
+    shift
+    STATUS=0
+    OUT=$(cd "$dir" && PC_HEADLESS=1 "$PROG" "$@" -C </dev/null 2>&1 >/dev/null) || STATUS=$?
+}
+
+FAIL_CONTEXT="relative path below the current directory"
+run "$WORK/src" --gnu SUB/LIB.TLB
+[ "$STATUS" = 1 ] || fail "status $STATUS"
+[ "$OUT" = "sub/Lib.tlb:3: Else has no matching If" ] || fail "got: $OUT"
+
+FAIL_CONTEXT="absolute path outside it"
+run "$WORK/other" --gnu "C:$WORK/src/sub/LIB.TLB"
+[ "$OUT" = "$WORK/src/sub/Lib.tlb:3: Else has no matching If" ] || fail "got: $OUT"
+
+FAIL_CONTEXT="no message"
+run "$WORK/src" --gnu CLEAN.TLB
+[ "$STATUS" = 0 ] && [ -z "$OUT" ] || fail "status $STATUS, got: $OUT"
+
+FAIL_CONTEXT="a list file that cannot be opened"
+run "$WORK/src" --gnu FROM NONE.LST
+[ "$STATUS" = 2 ] || fail "status $STATUS"
+[ "$OUT" = "NONE.LST: cannot open: No such file or directory" ] || fail "got: $OUT"
+
+FAIL_CONTEXT="without --gnu"
+run "$WORK/src" SUB/LIB.TLB
+[ "$STATUS" = 0 ] && [ -z "$OUT" ] || fail "status $STATUS, got: $OUT"
+
+FAIL_CONTEXT="an unknown long option"
+run "$WORK/src" --quiet SUB/LIB.TLB
+[ "$STATUS" = 2 ] || fail "status $STATUS"
+[[ "$OUT" == usage:* ]] || fail "got: $OUT"
+
+# On a terminal the message line comes after the program has left the
+# screen, above the shell's next line.
+FAIL_CONTEXT="terminal"
+start_server 80 25 "cd '$WORK/src' && '$PROG' --gnu SUB/LIB.TLB -C -S; echo EXITED \$?; sleep 60"
+wait_for "EXITED 1"
+pane | grep -B1 -F "EXITED 1" | head -1 | grep -qxF "sub/Lib.tlb:3: Else has no matching If" ||
+  fail "the message line is not just above the shell's next line"
+echo "gnu diagnostics: all checks passed"
