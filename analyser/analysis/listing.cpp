@@ -87,16 +87,24 @@ bool out_finish() {
     return ok;
 }
 
+namespace {
+// --utf8: bytes of 80h and above as their Unicode characters (the
+// margins' box drawing among them), the others as they are.
+void append_utf8(std::string_view text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            lst.out_buf += pc::cp437_utf8(static_cast<std::uint8_t>(c));
+        else
+            lst.out_buf += c;
+    }
+}
+}  // namespace
+
 void out_char(char c) {
     if (c == '\n') show_msg(false);
     if (out_on && lst.out_fd >= 0) {
         if (outline.utf8) {
-            // --utf8: LF line ends, bytes of 80h and above as their
-            // Unicode characters (the margins' box drawing among them).
-            if (static_cast<unsigned char>(c) >= 0x80)
-                lst.out_buf += pc::cp437_utf8(static_cast<std::uint8_t>(c));
-            else
-                lst.out_buf += c;
+            append_utf8(std::string_view(&c, 1));  // LF line ends
         } else {
             if (c == '\n') lst.out_buf += '\r';
             lst.out_buf += c;
@@ -124,7 +132,10 @@ void out_str(std::string_view s) {
         std::size_t nl = s.find('\n');
         std::string_view run = s.substr(0, nl);
         if (!run.empty() && out_on && lst.out_fd >= 0) {
-            lst.out_buf.append(run);
+            if (outline.utf8)
+                append_utf8(run);
+            else
+                lst.out_buf.append(run);
             if (lst.out_buf.size() >= out_buf_size) out_flush();
         }
         if (nl == std::string_view::npos) break;

@@ -162,6 +162,10 @@ TEST_F(OutFixture, Utf8ListingByteForByte) {
         "\n  11 <<endqvcode>>"
         "\n  12 ";
     EXPECT_EQ(h.read_file("OUT.LST"), expected);
+    // The same with the screen listing on (the file is written byte by
+    // byte then).
+    EXPECT_EQ(qv({"--utf8", "A.TLB", "/OOUT.LST", "-V", "-X"}), 0);
+    EXPECT_EQ(h.read_file("OUT.LST"), expected);
     // Without --utf8 the same listing in code page 437 with CR LF.
     EXPECT_EQ(qv({"A.TLB", "/OOUT.LST", "-C", "-V", "-X"}), 0);
     std::string dos = h.read_file("OUT.LST");
