@@ -26,23 +26,18 @@ std::vector<std::string> names;
 std::unordered_map<std::string, int> name_index;  // upper-case form -> id
 const std::string no_text;
 
-// A variable list: names as at their first use, looked up without regard
-// to case.  Both grow with the section.
+// A variable list: names as at their first use.  Both grow with the
+// section.
 struct VarList {
     std::vector<std::string> items;
-    std::unordered_set<std::string> keys;
-    void clear() {
-        items.clear();
-        keys.clear();
-    }
-    bool has(const std::string& key) const { return keys.count(key) != 0; }
-    // Adds the name unless its key is there already.
-    void add(std::string_view name, std::string key) {
-        if (keys.insert(std::move(key)).second) items.emplace_back(name);
-    }
 };
 
 VarList private_list, undecl_list;
+
+// Which lists hold each name of the section, by its upper-case form (names
+// are compared without regard to case): one lookup answers both.
+constexpr unsigned char in_private = 1, in_undecl = 2;
+std::unordered_map<std::string, unsigned char> var_lists_of;
 
 // Indexes over func_table, kept up to date with the records added since
 // their last look, so that a lookup costs the same however large the
@@ -176,19 +171,28 @@ void note_ref(std::string_view name, int kind) {
 }
 
 void reset_var_lists() {
-    private_list.clear();
-    undecl_list.clear();
+    private_list.items.clear();
+    undecl_list.items.clear();
+    // A table grown large by one long section is let go rather than kept
+    // and swept at the start of every later one.
+    if (var_lists_of.bucket_count() > 4096)
+        var_lists_of = {};
+    else
+        var_lists_of.clear();
 }
 
 void note_var(std::string_view name) {
     if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return;
     if (list_find(lang_words, name)) return;
-    std::string key = upper(name);
-    if (private_list.has(key)) return;
-    if (scan.decl_line)
-        private_list.add(name, std::move(key));
-    else
-        undecl_list.add(name, std::move(key));
+    unsigned char& lists = var_lists_of[upper(name)];
+    if (lists & in_private) return;
+    if (scan.decl_line) {
+        lists |= in_private;
+        private_list.items.emplace_back(name);
+    } else if (!(lists & in_undecl)) {
+        lists |= in_undecl;
+        undecl_list.items.emplace_back(name);
+    }
 }
 
 void vars_report() {
