@@ -39,7 +39,7 @@ std::string_view trim_line(std::string_view s, bool leading) {
 }  // namespace
 
 void keep_msg(std::string_view text, int line) {
-    if (!outline.gnu && !outline.keep) return;
+    if ((!outline.gnu && !outline.keep) || scan.cur_file < 0) return;
     Diag d{scan.cur_file, line, std::string(text)};
     if (outline.gnu) {
         std::string l = user_path(file_list[static_cast<std::size_t>(d.file)]);

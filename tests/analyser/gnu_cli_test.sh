@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # QVflow --gnu as an editor runs it: the messages on standard error as
 # PATH:LINE: MESSAGE with the host path as it lies on disk (relative below
-# the current directory, absolute elsewhere), the exit statuses, and on a
-# real terminal (a tmux pane) the lines printed after the screen has been
-# given back, so that they stay readable.
+# the current directory, absolute elsewhere), the exit statuses, vim's
+# quickfix list filled from them by :make, and on a real terminal (a tmux
+# pane) the lines printed after the screen has been given back, so that
+# they stay readable.
 # Arguments: BIN_DIR SOURCE_DIR.
 source "$(dirname "$0")/../tmux_lib.sh" || exit 1
 tmux_test qvflow-gnu QVflow
@@ -46,6 +47,20 @@ FAIL_CONTEXT="an unknown long option"
 run "$WORK/src" --quiet SUB/LIB.TLB
 [ "$STATUS" = 2 ] || fail "status $STATUS"
 [[ "$OUT" == usage:* ]] || fail "got: $OUT"
+
+# vim's quickfix list, filled by :make with the makeprg of the README.
+if command -v vim >/dev/null 2>&1; then
+  FAIL_CONTEXT="vim :make"
+  {
+    echo "set makeprg=PC_HEADLESS=1\\ $PROG\\ --gnu\\ -C\\ sub/Lib.tlb"
+    echo "silent make!"
+    echo "call writefile(map(filter(getqflist(), 'v:val.valid'), 'bufname(v:val.bufnr) . \"|\" . v:val.lnum . \"|\" . v:val.text'), 'qf.txt')"
+    echo "qa!"
+  } >"$WORK/qf.vim"
+  (cd "$WORK/src" && timeout 60 vim -u NONE -N -es -S "$WORK/qf.vim" </dev/null >/dev/null 2>&1) || true
+  [ "$(cat "$WORK/src/qf.txt" 2>/dev/null)" = "sub/Lib.tlb|3| Else has no matching If" ] ||
+    fail "quickfix list: $(cat "$WORK/src/qf.txt" 2>/dev/null)"
+fi
 
 # On a terminal the message line comes after the program has left the
 # screen, above the shell's next line.

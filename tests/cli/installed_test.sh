@@ -114,10 +114,14 @@ if [ -n "$deb" ]; then
   field Maintainer | grep -q '<.*@.*>' || fail "Maintainer: $(field Maintainer)"
   [ -n "$(field Description)" ] || fail "no Description"
   # What dpkg-shlibdeps finds: the C library and the terminal library at
-  # least, each with a version.
+  # least, each with a version, and the graph layout libraries of QVflow's
+  # page (their packages give no version).
   depends=$(field Depends)
   for lib in libc6 libncursesw6; do
     grep -Eq "(^|, )$lib \(>= [^)]+\)" <<<"$depends" || fail "Depends lacks $lib: $depends"
+  done
+  for lib in libgvc6 libcgraph6; do
+    grep -Eq "(^|, )$lib( |,|\$)" <<<"$depends" || fail "Depends lacks $lib: $depends"
   done
   # The programs in the package are the ones built (stripped copies).
   mkdir "$WORK/x" && dpkg-deb -x "$deb" "$WORK/x"
