@@ -9,6 +9,8 @@
 
 #include "converter/design/current_format.h"
 #include "converter/design/dictionary.h"
+#include "converter/design/json_design.h"
+#include "converter/help.h"
 #include "converter/design/legacy_formats.h"
 #include "converter/design/report.h"
 #include "converter/design/stream.h"
@@ -55,23 +57,35 @@ bool same_name(const std::string& a, const char* b) {
            });
 }
 
+// Host paths of the designs this run has written from JSON: a second
+// design of the same name would back the first one up as its old version.
+std::set<std::string> written_from_json;
+
+// The exit status of a run that a failed write ends: 0 for a conversion,
+// as for every other condition that ends it early; 1 for a run that
+// writes designs from JSON, whose status says whether all were written.
+int end_status = 0;
+
 // After a failed write: the new files go, the backup takes the design's
 // name again, and the user is told where the original design is now.
-void restore_original(const char* dic_path) {
+// Without a backup (no design of that name was there) the new files just go.
+void restore_original(const char* dic_path, bool backed_up = true) {
     const std::string osd = with_ext(design_path, ".OSD");
     if (dic_path) pc::dos_delete(dic_path);
     pc::dos_delete(design_path);
-    if (pc::dos_rename(osd.c_str(), design_path) == 0)
+    if (!backed_up)
+        say("\n  - nothing of it is kept");
+    else if (pc::dos_rename(osd.c_str(), design_path) == 0)
         say("\n  - the original design is back under its own name %s", design_path);
     else
         say("\n  - the original design is kept as %s", osd.c_str());
 }
 
-// A failure to write ends the run, as a full disk does; the exit status is
-// 0, as for every other condition that ends the program early.
+// A failure to write ends the run, as a full disk does.
 [[noreturn]] void end_run() {
-    pc::dos_exit(0);
+    pc::dos_exit(end_status);
 }
+
 
 // A name that two or more host files share, differing only in case
 // ("a.sd" and "A.SD"), cannot be written through: the conversion is
@@ -91,6 +105,84 @@ bool twin_refused(const char* path, const std::string& what) {
     return true;
 }
 
+// Keeps the design at design_path as .OSD, with the rules of a conversion;
+// false (the file left as it was, the message said) when it cannot be.
+// dic_path is the dictionary that will be written beside it, or none.
+bool back_up(const Workspace& ws, const char* dic_path) {
+    say("\n  - backing up old version w/tag .OSD");
+    // A design that already bears the tag .OSD would be deleted as the old
+    // backup before the rename, and one tagged .DIC written over by its own
+    // dictionary: such a file is left as it is.
+    const std::string backup = with_ext(design_path, ".OSD");
+    const char* clash = same_name(backup, design_path) ? ".OSD"
+                        : dict_in_use(ws) && same_name(with_ext(design_path, ".DIC"), design_path) ? ".DIC"
+                                                                                                    : nullptr;
+    if (clash) {
+        say("\n  - !can't convert %s in place: it has the tag %s -- the file is left as it was", design_path, clash);
+        return false;
+    }
+    if (twin_refused(backup.c_str(), "the backup name " + backup) ||
+        (dic_path && twin_refused(dic_path, std::string("the dictionary name ") + dic_path)))
+        return false;
+    if (backups_made.count(pc::host_path(backup.c_str()))) {
+        say("\n  - !can't back up %s: %s holds the old version of another design of this run -- the file is left as it was",
+            design_path, backup.c_str());
+        return false;
+    }
+    if (rename_ext(design_path, ".OSD") != 0) {
+        say("\n  - !can't rename %s to %s -- the file is left as it was", design_path, backup.c_str());
+        return false;
+    }
+    backups_made.insert(pc::host_path(backup.c_str()));
+    return true;
+}
+
+// The dictionary of the design at design_path: its drive and directory,
+// the name given, .DIC.  A path that would not fit 79 characters is not
+// cut into another file's name: false, and it counts as a dictionary that
+// cannot be created.
+bool dic_path_of(const char* name, char (&dic_path)[path_max]) {
+    dic_path[0] = '\0';
+    if (!path_fits(design_path, name, ".DIC")) return false;
+    make_path(dic_path, design_path, name, ".DIC");
+    return true;
+}
+
+// Writes the workspace as the design at design_path and, with `with_dic`,
+// the dictionary ws.dict at dic_path (empty when its path does not fit).
+// A failed create or write takes the new files away, puts the original
+// back (`backed_up`) and ends the run.
+void write_design(const Workspace& ws, bool with_dic, const char* dic_path, bool backed_up) {
+    if (!design_fp.create(design_path)) {
+        say("\n- !some problem opening file '%s', exiting", design_path);
+        restore_original(nullptr, backed_up);
+        end_run();
+    }
+    say("\n  - saving new version into %s", design_path);
+    save_design(ws, design_fp);
+    if (design_fp.close() != 0) {
+        say("\n- !some problem writing file '%s' (disk full?), exiting", design_path);
+        restore_original(nullptr, backed_up);
+        end_run();
+    }
+
+    if (with_dic) {
+        if (!*dic_path || !dict_fp.create(dic_path)) {
+            say("\n- !some problem creating dictionary file '%s', exiting",
+                *dic_path ? dic_path : with_ext(design_path, ".DIC").c_str());
+            restore_original(nullptr, backed_up);
+            end_run();
+        }
+        say("\n  - writing data dictionary file '%s'", dic_path);
+        write_dict(*ws.dict, dict_fp);
+        if (dict_fp.close() != 0) {
+            say("\n- !some problem writing dictionary file '%s' (disk full?), exiting", dic_path);
+            restore_original(dic_path, backed_up);
+            end_run();
+        }
+    }
+}
+
 }  // namespace
 
 Workspace& workspace() {
@@ -108,6 +200,8 @@ void reset_converter() {
     dict_fp.close();
     std::memset(design_path, 0, sizeof design_path);
     backups_made.clear();
+    written_from_json.clear();
+    end_status = 0;
     if (ws_ptr) reset_workspace(*ws_ptr);
     xfree(work_area);
     work_area = nullptr;
@@ -136,74 +230,191 @@ int convert_file() {
 
     // The backup must exist before the design's own name is written over;
     // when it cannot be made the file is not touched.
-    say("\n  - backing up old version w/tag .OSD");
-    // A design that already bears the tag .OSD would be deleted as the old
-    // backup before the rename, and one tagged .DIC written over by its own
-    // dictionary: such a file is left as it is.
-    const std::string backup = with_ext(design_path, ".OSD");
-    const char* clash = same_name(backup, design_path) ? ".OSD"
-                        : dict_in_use(ws) && same_name(with_ext(design_path, ".DIC"), design_path) ? ".DIC"
-                                                                                                    : nullptr;
-    if (clash) {
-        say("\n  - !can't convert %s in place: it has the tag %s -- the file is left as it was", design_path, clash);
-        empty_workspace(ws);
-        return 1;
-    }
-    // The design's drive and directory, the dictionary's name, .DIC.  A
-    // path that would not fit 79 characters is not cut into another file's
-    // name: it counts as a dictionary that cannot be created.
     char dic_path[path_max] = {};
-    const bool dic_fits = dict_in_use(ws) && path_fits(design_path, ws.dict->name.c_str(), ".DIC");
-    if (dic_fits) make_path(dic_path, design_path, ws.dict->name.c_str(), ".DIC");
-    if (twin_refused(backup.c_str(), "the backup name " + backup) ||
-        (dic_fits && twin_refused(dic_path, std::string("the dictionary name ") + dic_path))) {
+    const bool with_dic = dict_in_use(ws);
+    if (with_dic) dic_path_of(ws.dict->name.c_str(), dic_path);
+    if (!back_up(ws, *dic_path ? dic_path : nullptr)) {
         empty_workspace(ws);
         return 1;
     }
-    if (backups_made.count(pc::host_path(backup.c_str()))) {
-        say("\n  - !can't back up %s: %s holds the old version of another design of this run -- the file is left as it was",
-            design_path, backup.c_str());
-        empty_workspace(ws);
-        return 1;
-    }
-    if (rename_ext(design_path, ".OSD") != 0) {
-        say("\n  - !can't rename %s to %s -- the file is left as it was", design_path, backup.c_str());
-        empty_workspace(ws);
-        return 1;
-    }
-
-    backups_made.insert(pc::host_path(backup.c_str()));
-
-    if (!design_fp.create(design_path)) {
-        say("\n- !some problem opening file '%s', exiting", design_path);
-        restore_original(nullptr);
-        end_run();
-    }
-    say("\n  - saving new version into %s", design_path);
-    save_design(ws, design_fp);
-    if (design_fp.close() != 0) {
-        say("\n- !some problem writing file '%s' (disk full?), exiting", design_path);
-        restore_original(nullptr);
-        end_run();
-    }
-
-    if (dict_in_use(ws)) {
-        if (!dic_fits || !dict_fp.create(dic_path)) {
-            say("\n- !some problem creating dictionary file '%s', exiting",
-                dic_fits ? dic_path : with_ext(design_path, ".DIC").c_str());
-            restore_original(nullptr);
-            end_run();
-        }
-        say("\n  - writing data dictionary file '%s'", dic_path);
-        write_dict(*ws.dict, dict_fp);
-        if (dict_fp.close() != 0) {
-            say("\n- !some problem writing dictionary file '%s' (disk full?), exiting", dic_path);
-            restore_original(dic_path);
-            end_run();
-        }
-    }
+    write_design(ws, with_dic, dic_path, true);
     empty_workspace(ws);
     return 1;
+}
+
+namespace {
+
+// Designs of a run from JSON that were not written.
+int json_failures = 0;
+// Largest JSON file taken: far more than any design's JSON.
+constexpr std::size_t max_json_bytes = 64u << 20;
+
+// The JSON file's text; false (the message said) when it cannot be read.
+bool read_json_text(const char* name, std::string& text) {
+    Stream s;
+    if (!s.open_read(name)) {
+        say("\n  - !can't open %s -- nothing is written", name);
+        return false;
+    }
+    for (int c; (c = s.get()) >= 0;) {
+        if (text.size() >= max_json_bytes) {
+            say("\n  - !%s is larger than %zu MiB, too large for the JSON of designs -- nothing is written", name,
+                max_json_bytes >> 20);
+            return false;
+        }
+        text += static_cast<char>(c);
+    }
+    return true;
+}
+
+void from_json_design(const char* json_path, const Json& j, const std::string& label) {
+    Workspace& ws = workspace();
+    JsonDesign info;
+    std::string why;
+    if (!design_from_json(j, ws, info, &why)) {
+        say("\n  - !%s refused: %s -- nothing of it is written", label.c_str(), why.c_str());
+        ++json_failures;
+        return;
+    }
+    // In the JSON file's own drive and directory, under the design's name.
+    if (!path_in_fits(json_path, info.file.c_str())) {
+        say("\n  - !%s: the path of %s would be longer than 79 characters -- nothing of it is written", label.c_str(),
+            info.file.c_str());
+        empty_workspace(ws);
+        ++json_failures;
+        return;
+    }
+    make_path_in(design_path, json_path, info.file.c_str());
+    say("\n  - %s: %s", label.c_str(), design_path);
+    if (written_from_json.count(pc::host_path(design_path))) {
+        say("\n  - !%s was written from another design of this run -- this one is not written", design_path);
+        empty_workspace(ws);
+        ++json_failures;
+        return;
+    }
+    // The dictionary under the design's own name, tagged .DIC.
+    char dic_path[path_max] = {};
+    if (info.dic_tables) dic_path_of(info.file.substr(0, info.file.find('.')).c_str(), dic_path);
+    // A design of that name is kept as .OSD first, as a conversion keeps it;
+    // names that host files share in different cases are not written through.
+    bool backed_up = false, refused = twin_refused(design_path, "its name");
+    if (!refused) {
+        if (pc::File there(pc::dos_open(design_path)); there.ok()) {
+            there.close();
+            refused = !back_up(ws, *dic_path ? dic_path : nullptr);
+            backed_up = !refused;
+        } else if (*dic_path) {
+            refused = twin_refused(dic_path, std::string("the dictionary name ") + dic_path);
+        }
+    }
+    if (refused) {
+        empty_workspace(ws);
+        ++json_failures;
+        return;
+    }
+    write_design(ws, info.dic_tables, dic_path, backed_up);
+    if (!info.dic_tables && dict_in_use(ws))
+        say("\n  - the JSON holds no tables of the dictionary %s: no .DIC is written", ws.dict->name.c_str());
+    written_from_json.insert(pc::host_path(design_path));
+    empty_workspace(ws);
+}
+
+void from_json_file(const char* name) {
+    vid_attr = 0x0F00;
+    say("\n\n\x0f %s", name);
+    std::string text, why;
+    Json j;
+    if (!read_json_text(name, text)) {
+        ++json_failures;
+        return;
+    }
+    if (!parse_json(text, j, &why)) {
+        say("\n  - !%s is not JSON: %s -- nothing is written", name, why.c_str());
+        ++json_failures;
+        return;
+    }
+    text.clear();
+    if (j.is_object()) {
+        from_json_design(name, j, "design");
+    } else if (j.is_array()) {
+        if (j.empty()) say("\n  - the array holds no designs");
+        for (std::size_t i = 0; i < j.size(); ++i)
+            from_json_design(name, j[i], "design [" + std::to_string(i) + "]");
+    } else {
+        say("\n  - !%s holds neither a design object nor an array of them -- nothing is written", name);
+        ++json_failures;
+    }
+}
+
+}  // namespace
+
+int from_json_main(const std::vector<const char*>& files) {
+    json_failures = 0;
+    end_status = 1;
+    int matched = 0;
+    for (const char* f : files) {
+        if (std::strlen(f) > path_max - 1) {
+            say("\n%.40s... : name too long.", f);
+            ++json_failures;
+            continue;
+        }
+        // A name without a wildcard is opened as it is: the JSON file of a
+        // design need not have a DOS name ("TYPE4.json").
+        if (!std::strpbrk(f, "*?")) {
+            from_json_file(f);
+            ++matched;
+            continue;
+        }
+        if (report_mode().unattended) {
+            scan* s = dir_scan(f);
+            int found = s->count;
+            scan_free(s);
+            if (found == 0) {
+                say("\n%s : no files match.", f);
+                ++json_failures;
+                continue;
+            }
+        }
+        int n = for_each_match(f, [](const char* name) { from_json_file(name); });
+        if (n == 0) ++json_failures;
+        matched += n;
+    }
+    return json_failures == 0 && matched > 0 ? 0 : 1;
+}
+
+Options parse_options(int argc, char** argv) {
+    Options o;
+    bool options_end = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (!options_end && std::strcmp(a, "--") == 0) {
+            options_end = true;
+        } else if (!options_end && std::strncmp(a, "--", 2) == 0) {
+            if (std::strcmp(a, "--from-json") == 0)
+                o.from_json = true;
+            else if (o.bad.empty())
+                o.bad = std::string("unknown option ") + a;
+        } else {
+            o.args.push_back(a);
+        }
+    }
+    if (o.bad.empty() && o.from_json && o.args.empty()) o.bad = "--from-json needs a JSON file";
+    return o;
+}
+
+std::string usage_lines() {
+    // The usage lines of the help text, with the program's name.
+    std::string_view u = cli_help.usage;
+    std::string out;
+    for (std::size_t at = 0; at < u.size();) {
+        std::size_t nl = u.find('\n', at);
+        std::string line(u.substr(at, nl == std::string_view::npos ? std::string_view::npos : nl - at));
+        if (line.find("{prog}") == std::string::npos) break;
+        line.replace(line.find("{prog}"), 6, "sdconv");
+        out += line + "\n";
+        at = nl == std::string_view::npos ? u.size() : nl + 1;
+    }
+    return out + "Try 'sdconv --help' for more.\n";
 }
 
 int pick_loop() {
@@ -220,6 +431,12 @@ int pick_loop() {
 int sdconv_main(int argc, char** argv) {
     // Nobody can answer a message window when the program runs headless:
     // then problems are written to the console and the batch goes on.
+    const Options opts = parse_options(argc, argv);
+    if (!opts.bad.empty()) {
+        const std::string msg = "sdconv: " + opts.bad + "\n" + usage_lines();
+        pc::dos_write(2, msg.data(), static_cast<unsigned>(msg.size()));
+        return 2;
+    }
     set_report_mode({.unattended = pc::mode() == pc::Mode::headless, .console = true});
     video_init();
     clear_screen();
@@ -228,13 +445,13 @@ int sdconv_main(int argc, char** argv) {
     ws.design_rows = 25;
     ws.design_cols = 80;
     reset_root(ws);
-    if (argc < 2) return pick_loop();
+    if (opts.from_json) return from_json_main(opts.args);
+    if (opts.args.empty()) return pick_loop();
 
     // Every argument is a pattern (the shell may have expanded a wildcard
     // into many names); the exit status counts the matches of them all.
     int matches = 0;
-    for (int i = 1; i < argc; ++i) {
-        const char* pattern = argv[i];
+    for (const char* pattern : opts.args) {
         // A pattern longer than a path buffer is named (its first 40
         // characters) and skipped; the other arguments are still taken.
         if (std::strlen(pattern) > path_max - 1) {

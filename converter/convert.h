@@ -3,9 +3,27 @@
 // its backup, the new design file and its data dictionary.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "converter/design/workspace.h"
 
 namespace sdconv {
+
+// The command line: arguments that begin with "--" are options until "--"
+// alone, which ends them; everything else is a name or pattern.
+struct Options {
+    bool from_json = false;       // --from-json: the names are JSON files of designs
+    std::vector<const char*> args;
+    std::string bad;              // the first unknown option (or what is wrong), "" when all is well
+};
+Options parse_options(int argc, char** argv);
+// The usage lines that a wrong command line gets on standard error.
+std::string usage_lines();
+
+// Writes the designs of the JSON files (names or patterns) as current
+// designs with their dictionaries; 0 when every design was written.
+int from_json_main(const std::vector<const char*>& files);
 
 // The whole program after pc::boot: returns the exit status, the number of
 // files that matched the arguments (0 after the picker).

@@ -56,7 +56,8 @@ std::string pad(const std::string& s, std::size_t w) { return s.size() >= w ? s 
 
 class Browser {
 public:
-    Browser(const design::Workspace& ws, const std::string& name) : ws_(ws), name_(name), boxes_(box_list(ws)) {}
+    Browser(const design::Workspace& ws, const std::string& name, const design::dict* dic)
+        : ws_(ws), name_(name), dic_(dic), boxes_(box_list(ws)) {}
     // False when the user left the viewer (Ctrl-C) rather than the design.
     bool run();
 
@@ -70,6 +71,7 @@ private:
 
     const design::Workspace& ws_;
     std::string name_;
+    const design::dict* dic_;
     std::vector<const design::box*> boxes_;
     int shown_ = -1;  // list index of the box shown alone, -1 for the whole design
     bool quit_ = false;  // Ctrl-C: no further design is shown
@@ -107,15 +109,20 @@ void Browser::draw() {
             scr.put(r, c, dr < img.rows && dc < img.cols ? img.at(dr, dc) : 0x0720);
         }
     if (status) {
+        // Which design and which box: "TYPE4.SD  box 2 of 3  CUSTREC".
         std::string line = " " + name_ + "  ";
-        if (shown_ < 0)
+        if (shown_ < 0) {
             line += "whole design: " + std::to_string(boxes_.size()) + " boxes";
-        else
-            line += box_name(std::size_t(shown_)) + " of " + std::to_string(boxes_.size() - 1) + ": " +
-                    box_summary(*boxes_[std::size_t(shown_)]);
-        line += "   F1 keys";
+        } else {
+            const design::box& b = *boxes_[std::size_t(shown_)];
+            line += "box " + std::to_string(shown_ + 1) + " of " + std::to_string(boxes_.size());
+            if (b.rec && !b.rec->name.empty()) line += "  " + b.rec->name;
+        }
+        const std::string keys = "F1 keys ";
         for (int c = 0; c < scr.cols; ++c) scr.put(scr.rows - 1, c, 0x20 | status_attr);
         scr.text(scr.rows - 1, 0, line, status_attr, scr.cols);
+        if (int(line.size() + keys.size()) + 2 <= scr.cols)
+            scr.text(scr.rows - 1, scr.cols - int(keys.size()), keys, status_attr, int(keys.size()));
     }
 }
 
@@ -198,10 +205,14 @@ bool Browser::step(int key) {
         case ext(pc::scan::ctrl_right): ++scroll_c_; break;
         case 'v': case 'V': case k_enter: case ext(pc::scan::f2):
             next = window(shown_ < 0 ? "Variables of the design" : "Variables of " + box_name(std::size_t(shown_)),
-                          variable_lines(ws_, shown_));
+                          variable_lines(ws_, shown_, dic_));
             break;
         case 't': case 'T': case ext(pc::scan::f3):
             next = window("Local tables", table_lines(ws_));
+            break;
+        case 'd': case 'D':
+            next = window(dic_ && ws_.dict ? "Dictionary " + ws_.dict->name : "Dictionary",
+                          dic_ ? dictionary_lines(*dic_) : std::vector<std::string>{"No dictionary."});
             break;
         case 'i': case 'I':
             next = window(shown_ < 0 ? name_ : box_name(std::size_t(shown_)), box_lines(ws_, shown_));
@@ -216,6 +227,7 @@ bool Browser::step(int key) {
                 "                              larger than the screen",
                 "V Enter F2                    variables",
                 "T F3                          local tables",
+                "D                             dictionary",
                 "I                             facts about the box",
                 "F1 ?                          these keys",
                 "Esc                           close a window / leave",
@@ -243,7 +255,7 @@ bool Browser::run() {
 
 }  // namespace
 
-std::vector<std::string> variable_lines(const design::Workspace& ws, int shown) {
+std::vector<std::string> variable_lines(const design::Workspace& ws, int shown, const design::dict* dic) {
     std::vector<std::string> out;
     auto boxes = box_list(ws);
     std::vector<const design::var*> vars;
@@ -258,8 +270,8 @@ std::vector<std::string> variable_lines(const design::Workspace& ws, int shown) 
     out.push_back(pad("Variable", 12) + pad("Type", 5) + pad("Width", 6) + pad("Dec", 4) + pad("Table", 9) +
                   (with_box ? "Box" : ""));
     for (const design::var* v : vars) {
-        VarRow r = var_row(*v);
-        std::string line = pad(r.name, 12) + pad(r.type, 5) + pad(r.width, 6) + pad(r.dec, 4) + pad(r.table, 9);
+        VarRow r = var_row(*v, dic);
+        std::string line = pad(r.name, 12) + pad(r.type, 5) + pad(r.width, 6) + pad(r.dec, 4) + pad(r.table_field(), 9);
         if (with_box)
             for (std::size_t i = 0; i < boxes.size(); ++i)
                 if (boxes[i] == v->owner) line += std::to_string(i);
@@ -314,8 +326,8 @@ std::vector<std::string> box_lines(const design::Workspace& ws, int shown) {
     return out;
 }
 
-bool browse(const design::Workspace& ws, const std::string& name) {
-    Browser b(ws, name);
+bool browse(const design::Workspace& ws, const std::string& name, const design::dict* dic) {
+    Browser b(ws, name, dic);
     return b.run();
 }
 

@@ -5,8 +5,9 @@
 // dark-grey shade, in its own attributes: box 0 (the full-screen box),
 // box 1 and so on, then the whole design again.  A screen smaller than the
 // design shows the part that holds the box being shown.  When the screen
-// has a row below the design, a status line there names the file and the
-// box.
+// has a row below the design, a status line there names the file, the
+// box (its place in the list and the number of boxes) and the box's
+// record: "TYPE4.SD  box 2 of 3  CUSTREC".
 //
 // Keys:
 //   Right, Down, PgDn, Tab, Space, +   next box
@@ -22,6 +23,8 @@
 //                                      whole design on its own screen)
 //   T, F3                              the local tables, with their
 //                                      active indexes and relations
+//   D                                  the dictionary: its tables and
+//                                      their fields, indexes, relations
 //   I                                  facts about the box shown
 //   F1, ?                              these keys
 //   Esc                                closes a window; on the design it
@@ -39,13 +42,14 @@
 namespace viewer {
 
 // Shows the design until the user leaves it with Esc.  `name` is the
-// file's name for the status line and the windows.  False when the user
+// file's name for the status line and the windows; `dic` is the
+// dictionary shown with the design (key D), or none.  False when the user
 // left with Ctrl-C on a terminal, which leaves the viewer as a whole.
-bool browse(const design::Workspace& ws, const std::string& name);
+bool browse(const design::Workspace& ws, const std::string& name, const design::dict* dic = nullptr);
 
 // The lines of the windows (code page 437), for the box with list index
 // `shown`, or the whole design when shown is -1.
-std::vector<std::string> variable_lines(const design::Workspace& ws, int shown);
+std::vector<std::string> variable_lines(const design::Workspace& ws, int shown, const design::dict* dic = nullptr);
 std::vector<std::string> table_lines(const design::Workspace& ws);
 std::vector<std::string> box_lines(const design::Workspace& ws, int shown);
 

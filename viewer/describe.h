@@ -25,11 +25,24 @@ std::vector<const design::var*> vars_of(const design::Workspace& ws, const desig
 std::vector<const design::ltab*> tables_of(const design::Workspace& ws, const design::box* b);
 
 // One variable as the columns of a listing: name, type, width, decimals,
-// table ("" when it belongs to none).
+// table ("" when it belongs to none), and the field of the dictionary
+// that describes it ("" when no dictionary is shown or its table has no
+// field of the variable's name).
 struct VarRow {
-    std::string name, type, width, dec, table;
+    std::string name, type, width, dec, table, field;
+    // "CUST.NAME" when the field is known, else the table.
+    std::string table_field() const { return field.empty() ? table : table + "." + field; }
 };
-VarRow var_row(const design::var& v);
+VarRow var_row(const design::var& v, const design::dict* dic = nullptr);
+
+// The dictionary's table and field of those names, or none.
+const design::DICTAB* dict_table(const design::dict* dic, const std::string& name);
+const design::dfield* dict_field(const design::DICTAB* t, const std::string& name);
+
+// The dictionary as lines of a listing (code page 437): every table with
+// its strings and w1, every field with its type, width, decimals and
+// strings, every index and relation with its six strings.
+std::vector<std::string> dictionary_lines(const design::dict& d);
 
 // A list of names joined with ", "; "none" when empty.
 std::string name_list(const std::vector<std::string>& names);

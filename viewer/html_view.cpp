@@ -42,14 +42,70 @@ std::string cell_text(std::uint8_t ch) {
     return std::string(g);
 }
 
-std::string var_table(const std::vector<const design::var*>& vars) {
+// The anchor of a dictionary field: "<design>-dict-<table>-<field>", by
+// their places in the dictionary (names may hold anything).
+std::string field_anchor(const std::string& id, const design::dict* dic, const design::var& v) {
+    if (!dic || v.dad.empty()) return "";
+    for (std::size_t t = 0; t < dic->tables.size(); ++t) {
+        if (dic->tables[t]->name != v.dad) continue;
+        const auto& fields = dic->tables[t]->fields;
+        for (std::size_t f = 0; f < fields.size(); ++f)
+            if (fields[f].name == v.name) return id + "-dict-" + std::to_string(t) + "-" + std::to_string(f);
+        return "";
+    }
+    return "";
+}
+
+std::string dict_section(const std::string& id, const design::dict& d) {
+    std::string s;
+    if (d.tables.empty()) return "<p class=\"none\">No tables.</p>\n";
+    for (std::size_t t = 0; t < d.tables.size(); ++t) {
+        const design::DICTAB& tab = *d.tables[t];
+        s += "<h3 id=\"" + id + "-dict-" + std::to_string(t) + "\">Table " + html_escape(utf8(tab.name)) + "</h3>\n";
+        s += "<table class=\"dictab\"><tr><th>str1</th><th>str2</th><th>str3</th><th>str4</th><th>str5</th><th>w1</th></tr>\n<tr>";
+        for (const std::string* x : {&tab.str1, &tab.str2, &tab.str3, &tab.str4, &tab.str5})
+            s += "<td>" + html_escape(utf8(*x)) + "</td>";
+        s += "<td>" + std::to_string(tab.w1) + "</td></tr>\n</table>\n";
+        s += "<table class=\"fields\"><tr><th>Field</th><th>Type</th><th>Width</th><th>Decimals</th>";
+        for (int i = 0; i < 10; ++i) s += "<th>s" + std::to_string(i) + "</th>";
+        s += "</tr>\n";
+        for (std::size_t f = 0; f < tab.fields.size(); ++f) {
+            const design::dfield& fd = tab.fields[f];
+            s += "<tr id=\"" + id + "-dict-" + std::to_string(t) + "-" + std::to_string(f) + "\"><td>" +
+                 html_escape(utf8(fd.name)) + "</td><td>" + html_escape(utf8(fd.type ? std::string(1, fd.type) : "")) +
+                 "</td><td>" + std::to_string(fd.width) + "</td><td>" + std::to_string(fd.dec) + "</td>";
+            for (const std::string& x : fd.s) s += "<td>" + html_escape(utf8(x)) + "</td>";
+            s += "</tr>\n";
+        }
+        s += "</table>\n";
+        for (int list = 0; list < 2; ++list) {
+            const auto& recs = list == 0 ? tab.indexes : tab.relations;
+            if (recs.empty()) continue;
+            s += std::string("<table class=\"") + (list == 0 ? "indexes" : "relations") + "\"><tr><th>" +
+                 (list == 0 ? "Index" : "Relation") + "</th><th>str2</th><th>str3</th><th>str4</th><th>str5</th><th>str6</th></tr>\n";
+            for (const design::dindex& r : recs) {
+                s += "<tr>";
+                for (const std::string& x : r.str) s += "<td>" + html_escape(utf8(x)) + "</td>";
+                s += "</tr>\n";
+            }
+            s += "</table>\n";
+        }
+    }
+    return s;
+}
+
+std::string var_table(const std::vector<const design::var*>& vars, const std::string& id = "",
+                      const design::dict* dic = nullptr) {
     if (vars.empty()) return "<p class=\"none\">No variables.</p>\n";
     std::string s = "<table class=\"vars\"><tr><th>Variable</th><th>Type</th><th>Width</th><th>Decimals</th>"
                     "<th>Table</th></tr>\n";
     for (const design::var* v : vars) {
-        VarRow r = var_row(*v);
+        VarRow r = var_row(*v, dic);
+        const std::string anchor = field_anchor(id, dic, *v);
+        const std::string table = html_escape(utf8(r.table));
         s += "<tr><td>" + html_escape(utf8(r.name)) + "</td><td>" + html_escape(utf8(r.type)) + "</td><td>" + r.width +
-             "</td><td>" + r.dec + "</td><td>" + html_escape(utf8(r.table)) + "</td></tr>\n";
+             "</td><td>" + r.dec + "</td><td>" +
+             (anchor.empty() ? table : "<a href=\"#" + anchor + "\">" + table + "</a>") + "</td></tr>\n";
     }
     return s + "</table>\n";
 }
@@ -86,7 +142,9 @@ std::string html_screen(const Image& img, const std::string& id) {
     return s + "</pre>\n";
 }
 
-std::string html_section(const design::Workspace& ws, int n, const std::string& name, const std::string& layout) {
+std::string html_section(const design::Workspace& ws, int n, const std::string& name, const std::string& layout,
+                         const Opened* opened) {
+    const design::dict* dic = opened ? opened->dictionary(ws) : nullptr;
     const std::string id = "design-" + std::to_string(n);
     auto boxes = box_list(ws);
     std::string s = "<section class=\"design\" id=\"" + id + "\">\n<h1>" + html_escape(name) + "</h1>\n";
@@ -101,12 +159,20 @@ std::string html_section(const design::Workspace& ws, int n, const std::string& 
         s += "<section class=\"box\" id=\"" + bid + "\">\n<h2>" + html_escape(box_name(i)) + ": " +
              html_escape(utf8(box_summary(b))) + "</h2>\n";
         s += html_screen(compose_alone(ws, b), bid + "-screen");
-        s += var_table(vars_of(ws, b));
+        s += var_table(vars_of(ws, b), id, dic);
         s += ltab_table(ws, tables_of(ws, &b));
         s += "</section>\n";
     }
     s += "<h2>Local tables</h2>\n";
     s += ws.lta.empty() ? "<p class=\"none\">No local tables.</p>\n" : ltab_table(ws, tables_of(ws, nullptr));
+    if (opened && !opened->dic_problem.empty()) {
+        s += "<h2>Dictionary</h2>\n<p class=\"refused\">The dictionary " + html_escape(utf8(opened->dic_file)) +
+             " cannot be read: " + html_escape(utf8(opened->dic_problem)) + ".</p>\n";
+    } else if (dic) {
+        s += "<h2 id=\"" + id + "-dict\">Dictionary " + html_escape(utf8(ws.dict ? ws.dict->name : dic->name)) +
+             (opened->dic_file.empty() ? std::string(" (held in the design)") : " (" + html_escape(utf8(opened->dic_file)) + ")") +
+             "</h2>\n" + dict_section(id, *dic);
+    }
     return s + "</section>\n";
 }
 

@@ -12,11 +12,15 @@
 
 #include "converter/design/workspace.h"
 #include "viewer/image.h"
+#include "viewer/open_design.h"
 
 namespace viewer {
 
 // The section of design number `n` (1, 2 ...) of the page.
-std::string html_section(const design::Workspace& ws, int n, const std::string& name, const std::string& layout);
+// With `opened`, the dictionary shown with the design follows its local
+// tables, and a variable's table links to its field there.
+std::string html_section(const design::Workspace& ws, int n, const std::string& name, const std::string& layout,
+                         const Opened* opened = nullptr);
 // `reason` may quote the design's own names (code page 437).
 std::string html_refused(int n, const std::string& name, const std::string& reason);
 // The whole page around the sections.

@@ -1,6 +1,7 @@
 #include "viewer/open_design.h"
 
 #include "converter/design/current_reader.h"
+#include "converter/design/dictionary_reader.h"
 #include "converter/design/legacy_formats.h"
 #include "converter/design/report.h"
 #include "converter/design/stream.h"
@@ -23,6 +24,32 @@ private:
     design::ReportMode saved_;
 };
 
+// The .DIC beside a design: the design's path with the extension of its
+// last component replaced (DOS finds it whatever its case).
+std::string dic_path_of(const std::string& path) {
+    std::size_t comp = path.find_last_of("\\/:");
+    comp = comp == std::string::npos ? 0 : comp + 1;
+    std::size_t dot = path.rfind('.');
+    std::string s = dot != std::string::npos && dot >= comp ? path.substr(0, dot) : path;
+    return s + ".DIC";
+}
+
+void read_dictionary(const char* path, Opened& out) {
+    const std::string dic = dic_path_of(path);
+    design::Stream s;
+    if (!s.open_read(dic.c_str())) return;  // no dictionary beside it
+    out.dic_file = dic;
+    auto d = std::make_unique<design::dict>();
+    std::string why;
+    if (design::read_dict(*d, s, &why) != 1) {
+        out.dic_problem = why;
+        return;
+    }
+    std::string name = dic.substr(dic.find_last_of("\\/:") == std::string::npos ? 0 : dic.find_last_of("\\/:") + 1);
+    d->name = name.substr(0, name.size() - 4);
+    out.dic = std::move(d);
+}
+
 // Reads the design of the version word `first` from `s` into `ws`; out.ok
 // says whether it was read, `why` why not.
 void load(design::Workspace& ws, design::Stream& s, const char* path, std::uint16_t first, Opened& out,
@@ -31,11 +58,13 @@ void load(design::Workspace& ws, design::Stream& s, const char* path, std::uint1
     if (first == design::current_version) {
         out.layout = "current layout (777Ch)";
         out.ok = design::read_current(ws, s, &why) == 1;
+        if (out.ok) read_dictionary(path, out);
     } else if (t == 5) {
         out.layout = "layout 5 (777Bh)";
         why = "layout 5 is not described well enough to be read";
     } else {
         out.layout = t >= 0 ? "layout " + std::to_string(t) : "first-generation layout";
+        out.legacy = true;
         out.ok = design::load_design(ws, s, path, &why) == 1;
         if (!out.ok && why.empty())
             why = "it looks trashed: its records are not where its record count says";

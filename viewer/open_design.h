@@ -3,6 +3,7 @@
 // through the converter's own loader.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "converter/design/workspace.h"
@@ -15,6 +16,19 @@ struct Opened {
     bool ok = false;
     std::string layout;
     std::string reason;  // why the file was refused, when !ok
+
+    // The dictionary shown with the design.  For a design of the current
+    // layout it is the .DIC beside it (same name, any case), read into
+    // `dic`; `dic_file` names it (empty when there is none) and
+    // `dic_problem` says why it could not be read.  A legacy design holds
+    // its tables itself: its dictionary is the one the load built.
+    std::unique_ptr<design::dict> dic;
+    std::string dic_file;
+    std::string dic_problem;
+    const design::dict* dictionary(const design::Workspace& ws) const {
+        return dic ? dic.get() : legacy ? ws.dict.get() : nullptr;
+    }
+    bool legacy = false;
 };
 
 // Resets the workspace to its start state (a design from one file never

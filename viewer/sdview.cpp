@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/design/json_design.h"
 #include "converter/design/workspace.h"
 #include "pc/cli.h"
 #include "pc/console.h"
@@ -25,7 +26,7 @@
 namespace {
 
 const char usage_text[] =
-    "usage: sdview [--text | --html FILE] DESIGN...\n"
+    "usage: sdview [--text | --html FILE | --json] DESIGN...\n"
     "\n"
     "Shows design files (.SD) of every layout, the current one (777Ch) and\n"
     "all the older ones, as the screens they describe.\n"
@@ -38,24 +39,32 @@ const char usage_text[] =
     "  --html FILE  writes one self-contained web page with every design:\n"
     "               the whole screen and each box in the colours of the\n"
     "               colour adapter, with its variables and tables under it\n"
+    "  --json       writes one JSON array to standard output, an object per\n"
+    "               design holding everything its current layout and its\n"
+    "               dictionary hold (docs/design.schema.json); sdconv\n"
+    "               --from-json writes such designs back\n"
     "  --help       shows this text\n"
     "\n"
     "Without --text or --html the designs are shown one after another on\n"
     "the screen: the whole design first, then each box alone.\n"
     "  Right Down PgDn Tab Space +  next box     Left Up PgUp Shift-Tab -  previous\n"
     "  Home  whole design   End  last box   V Enter F2  variables   T F3  tables\n"
-    "  I  facts about the box   F1 ?  keys   Esc  close a window / next design\n"
+    "  D  dictionary   I  facts about the box   F1 ?  keys\n"
+    "  Esc  close a window / next design\n"
     "  Ctrl-arrows  move the view of a design larger than the screen\n"
     "Without a terminal the keys come from standard input (an extended key\n"
     "as a 0 byte and its scan code) and the final screen goes to standard\n"
     "output.\n"
     "\n"
+    "A design of the current layout is shown with the dictionary (.DIC) of\n"
+    "the same name beside it; one that cannot be read is named with the\n"
+    "reason on standard error, and the design is shown without it.\n"
     "A design that cannot be read is named on standard error with the\n"
     "reason, and the others are still shown.  Exit status: 0 when every\n"
     "design was shown, 1 when one could not be read or the page could not\n"
     "be written, 2 for a wrong command line.\n";
 
-enum class Output { screen, text, html };
+enum class Output { screen, text, html, json };
 
 // Refusals, written out at the end of an interactive run (the screen is
 // the designs' until then).
@@ -79,6 +88,21 @@ void refuse(const std::string& file, const std::string& reason) {
         g_refusals.push_back(line);
     else
         write_fd(2, line);
+}
+
+// A word about a design that is still shown (its dictionary cannot be
+// read): on standard error like a refusal, without counting as one.
+void note(const std::string& line) {
+    if (g_on_screen)
+        g_refusals.push_back(line);
+    else
+        write_fd(2, line);
+}
+
+// The last component of a path: the name a design's JSON carries.
+std::string file_name(const std::string& path) {
+    std::size_t cut = path.find_last_of("\\/:");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 [[noreturn]] void finish() {
@@ -126,6 +150,8 @@ void sdview_main(int argc, char** argv) {
         std::string a = argv[i];
         if (a == "--text" && out == Output::screen) {
             out = Output::text;
+        } else if (a == "--json" && out == Output::screen) {
+            out = Output::json;
         } else if (a == "--html" && out == Output::screen && i + 1 < argc) {
             out = Output::html;
             html_file = argv[++i];
@@ -177,6 +203,7 @@ void sdview_main(int argc, char** argv) {
     pc::on_input_exhausted(input_exhausted);
     design::Workspace ws;
     std::vector<std::string> sections;
+    design::Json designs = design::Json::array();
     int n = 0;
     bool left = false;  // Ctrl-C: the designs not shown yet are left out
     for (const std::string& arg : args) {
@@ -192,14 +219,19 @@ void sdview_main(int argc, char** argv) {
                 if (out == Output::html) sections.push_back(viewer::html_refused(n, file, o.reason));
                 continue;
             }
+            if (!o.dic_problem.empty())
+                note("sdview: the dictionary " + o.dic_file + " cannot be read: " + o.dic_problem + "; " + file +
+                     " is shown without it\n");
             switch (out) {
-            case Output::text: write_fd(1, viewer::design_text(ws, file, o.layout)); break;
-            case Output::html: sections.push_back(viewer::html_section(ws, n, file, o.layout)); break;
-            case Output::screen: left = !viewer::browse(ws, file); break;
+            case Output::text: write_fd(1, viewer::design_text(ws, file, o.layout, &o)); break;
+            case Output::html: sections.push_back(viewer::html_section(ws, n, file, o.layout, &o)); break;
+            case Output::json: designs.push_back(design::design_to_json(ws, o.dictionary(ws), file_name(file))); break;
+            case Output::screen: left = !viewer::browse(ws, file, o.dictionary(ws)); break;
             }
         }
     }
     design::reset_workspace(ws);
+    if (out == Output::json) write_fd(1, designs.dump(2, ' ', false) + "\n");
     if (out == Output::html) {
         std::string page = viewer::html_document("sdview", sections);
         pc::File f(pc::dos_create(html_file.c_str()));

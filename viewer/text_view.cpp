@@ -27,7 +27,9 @@ void tables_text(std::string& out, const std::vector<const design::ltab*>& table
 
 }  // namespace
 
-std::string design_text(const design::Workspace& ws, const std::string& name, const std::string& layout) {
+std::string design_text(const design::Workspace& ws, const std::string& name, const std::string& layout,
+                        const Opened* opened) {
+    const design::dict* dic = opened ? opened->dictionary(ws) : nullptr;
     std::string out;
     auto boxes = box_list(ws);
     out += "== " + name + " (" + layout + "): screen " + std::to_string(ws.design_rows) + " x " +
@@ -48,9 +50,9 @@ std::string design_text(const design::Workspace& ws, const std::string& name, co
         } else {
             out += "   " + pad("variable", 12) + pad("type", 5) + pad("width", 6) + pad("dec", 4) + "table\n";
             for (const design::var* v : vars) {
-                VarRow r = var_row(*v);
+                VarRow r = var_row(*v, dic);
                 std::string line = "   " + pad(utf8(r.name), 12) + pad(utf8(r.type), 5) + pad(r.width, 6) + pad(r.dec, 4) +
-                                   utf8(r.table);
+                                   utf8(r.table_field());
                 while (!line.empty() && line.back() == ' ') line.pop_back();
                 out += line + "\n";
             }
@@ -60,6 +62,17 @@ std::string design_text(const design::Workspace& ws, const std::string& name, co
     out += "-- local tables\n";
     if (ws.lta.empty()) out += "   none\n";
     tables_text(out, tables_of(ws, nullptr), "   ");
+    if (opened && !opened->dic_problem.empty()) {
+        out += "-- dictionary " + utf8(opened->dic_file) + " cannot be read: " + utf8(opened->dic_problem) + "\n";
+    } else if (dic) {
+        out += "-- dictionary " + utf8(ws.dict ? ws.dict->name : dic->name);
+        out += opened->dic_file.empty() ? " (held in the design)\n" : " (" + utf8(opened->dic_file) + ")\n";
+        for (const std::string& l : dictionary_lines(*dic)) {
+            std::string line = "   " + utf8(l);
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+            out += line + "\n";
+        }
+    }
     return out;
 }
 

@@ -127,10 +127,14 @@ bool dict_in_use(const Workspace& ws) {
 // top row.
 bool standard_frame_row(const box& b, std::size_t i) {
     const Row& r = b.frame_layer.rows[i];
+    return standard_frame_cells(b, i, r.data(), r.size());
+}
+
+bool standard_frame_cells(const box& b, std::size_t i, const cell* r, std::size_t n) {
     const cell a = b.frame_layer.attr;
     auto fc = [&b, a](int k) { return static_cast<cell>(static_cast<unsigned char>(b.frame_chars[std::size_t(k)]) | a); };
     const std::size_t w = b.width;
-    if (w > r.size()) return false;
+    if (w > n) return false;
     int left, mid, right;  // frame character numbers; mid -1: the interior
     if (i == 0) {
         left = 0, mid = 1, right = 2;

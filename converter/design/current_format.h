@@ -32,5 +32,7 @@ int save_design(const Workspace& ws, Stream& out);
 // A frame row is standard when it is what the box's frame characters
 // draw: written as FFFFh.
 bool standard_frame_row(const box& b, std::size_t row);
+// The same rule for n cells that would be frame row `row` of box b.
+bool standard_frame_cells(const box& b, std::size_t row, const cell* cells, std::size_t n);
 
 }  // namespace design

@@ -23,13 +23,13 @@ wait_for "│Customer 6"
 wait_for "║Quantity"
 
 tmx send-keys -t t Right
-wait_for "box 0 (full screen) of 2"
+wait_for "ORDERS.SD  box 1 of 3"
 wait_for " ORDER ENTRY 6"
 absent "Customer 6"
 absent "░"  # the full-screen box covers the whole design: no shade
 
 tmx send-keys -t t Right
-wait_for "box 1 of 2: 8 x 40 at row 3, column 5"
+wait_for "ORDERS.SD  box 2 of 3  CUSTREC"
 wait_for "│Customer 6"
 wait_for "░░░░░"
 absent "ORDER ENTRY"
@@ -38,13 +38,13 @@ absent "Quantity"
 tmx send-keys -t t v
 wait_for "Variables of box 1"
 wait_for "CUSTNO      N    6     0   CUST"
-wait_for "TOTAL(A)    N    10    2   CUST"
+wait_for "TOTAL(A)    N    10    2   CUST.TOTAL(A)"
 tmx send-keys -t t Escape
 wait_gone "Variables of box 1"
 wait_for "│Customer 6"
 
 tmx send-keys -t t Right
-wait_for "box 2 of 2: 4 x 30 at row 12, column 20"
+wait_for "ORDERS.SD  box 3 of 3 "
 wait_for "║Quantity"
 absent "Customer 6"
 
@@ -55,12 +55,24 @@ wait_for "active relations: ORDERS"
 tmx send-keys -t t Escape
 wait_gone "Local tables"
 
+# The dictionary the design holds: its tables with their fields.
+tmx send-keys -t t d
+wait_for "Dictionary ORDERS"
+wait_for "Table CUST: w1 0003h, 3 fields, 2 indexes, 1 relation"
+wait_for "NAME        C    30    0"
+wait_for "Index CUSTNO: str2 custno.ntx"
+tmx send-keys -t t Escape
+wait_gone "Dictionary ORDERS"
+tmx send-keys -t t F1
+wait_for "dictionary"
+tmx send-keys -t t Escape
+
 tmx send-keys -t t Right
 wait_for "whole design: 3 boxes"
 wait_for "│Customer 6"
 
 tmx send-keys -t t Left Left
-wait_for "box 1 of 2"
+wait_for "box 2 of 3  CUSTREC"
 
 tmx send-keys -t t Escape
 wait_for "exit=0"

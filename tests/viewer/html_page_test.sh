@@ -47,7 +47,8 @@ cat >"$work/check.html" <<'HTML'
 document.getElementById('f').addEventListener('load', function () {
   var d = this.contentDocument, out = [];
   out.push('scripts ' + d.querySelectorAll('script').length);
-  out.push('fetches ' + d.querySelectorAll('[src],[href],link,iframe,img,object,embed').length);
+  // Links within the page (a variable's table to its dictionary field) fetch nothing.
+  out.push('fetches ' + d.querySelectorAll('[src],[href]:not([href^="#"]),link,iframe,img,object,embed').length);
   var css = '';
   for (var i = 0; i < d.styleSheets.length; i++)
     for (var j = 0; j < d.styleSheets[i].cssRules.length; j++) css += d.styleSheets[i].cssRules[j].cssText;
@@ -81,6 +82,15 @@ document.getElementById('f').addEventListener('load', function () {
     tr.querySelectorAll('td').forEach(function (c) { cells.push(c.textContent); });
     if (cells.length) out.push('table row ' + cells.join('|'));
   });
+  // A variable's table links to its field in the dictionary section.
+  ['#design-1-box-1', '#design-2-box-1'].forEach(function (id) {
+    var a = d.querySelector(id + ' table.vars a');
+    var target = a && d.getElementById(a.getAttribute('href').slice(1));
+    out.push(id + ' field link ' + (a ? a.textContent : 'none') + ' = ' +
+             (target ? target.querySelector('td').textContent + ' in ' + target.closest('table').previousElementSibling.previousElementSibling.textContent : 'nowhere'));
+  });
+  var dh = d.querySelector('#design-2-dict');
+  out.push('dictionary heading ' + (dh ? dh.textContent : 'none'));
   var refused = d.querySelector('section.refused p');
   out.push('refused ' + (refused ? refused.textContent : 'none'));
   document.getElementById('out').textContent = out.join('\n');
@@ -133,6 +143,10 @@ if [ "$n" = 3 ]; then
   # The converted copy shows the same screen.
   expect "#design-2-all \"Customer\" $white on $blue"
   expect "#design-2-all \"╔══\" $yellow on $red"
+  # Its dictionary comes from NEW.DIC beside it.
+  expect "dictionary heading Dictionary NEW (${work}/conv/NEW.DIC)"
+  expect '#design-2-box-1 field link CUST = CUSTNO in Table CUST'
 fi
+expect '#design-1-box-1 field link CUST = CUSTNO in Table CUST'
 grep -q '^refused This design cannot be shown: ' "$work/found" || fail "no refusal section"
 echo "html page: all checks passed"

@@ -278,10 +278,20 @@ TEST(ViewerScreen, StatusLineAndViewOfATallDesign) {
     a->text_layer.fill = 'a';
     h.ext(pc::scan::end);
     h.run([&] { viewer::browse(ws, "SHORT.SD"); });
-    EXPECT_EQ(h.row(29), " SHORT.SD  box 1 of 1: 1 x 3 at row 1, column 1, no frame   F1 keys");
+    // Which design and which box, the box's record when it has one.
+    std::string status = " SHORT.SD  box 2 of 2";
+    status.resize(72, ' ');
+    EXPECT_EQ(h.row(29), status + "F1 keys");
     std::string shade;
     for (int c = 0; c < 76; ++c) shade += "░";
     EXPECT_EQ(h.row(1), "░aaa" + shade);
+    a->rec = std::make_unique<boxrec>();
+    a->rec->name = "CUSTREC";
+    h.ext(pc::scan::end);
+    h.run([&] { viewer::browse(ws, "SHORT.SD"); });
+    EXPECT_EQ(h.row(29).substr(0, 30), " SHORT.SD  box 2 of 2  CUSTREC");
+    h.run([&] { viewer::browse(ws, "SHORT.SD"); });
+    EXPECT_EQ(h.row(29).substr(0, 34), " SHORT.SD  whole design: 2 boxes  ");
 
     // 43 rows on a screen of 30: no status line, and a box below the
     // screen's last row moves the view down to it.

@@ -1,0 +1,736 @@
+#include "converter/design/json_design.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+
+#include "converter/design/current_format.h"
+#include "converter/design/current_reader.h"
+#include "pc/cp437.h"
+#include "pc/dos.h"
+
+namespace design {
+
+namespace {
+
+// ---- code page 437 <-> Unicode ------------------------------------------
+
+char32_t glyph(std::uint8_t b) { return b == 0 ? U'\0' : pc::cp437_to_unicode(b); }
+
+void put_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+const std::unordered_map<char32_t, std::uint8_t>& byte_of() {
+    static const std::unordered_map<char32_t, std::uint8_t> m = [] {
+        std::unordered_map<char32_t, std::uint8_t> r;
+        for (int b = 255; b >= 0; --b) r[glyph(static_cast<std::uint8_t>(b))] = static_cast<std::uint8_t>(b);
+        return r;
+    }();
+    return m;
+}
+
+// Decodes UTF-8 into code points; false at a malformed sequence.
+bool decode_utf8(const std::string& s, std::vector<char32_t>& out) {
+    out.clear();
+    for (std::size_t i = 0; i < s.size();) {
+        auto b = static_cast<unsigned char>(s[i]);
+        int n = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+        if (n < 0) return false;
+        char32_t c = n == 0 ? b : n == 1 ? (b & 0x1F) : n == 2 ? (b & 0x0F) : (b & 0x07);
+        for (int k = 1; k <= n; ++k) {
+            if (i + std::size_t(k) >= s.size()) return false;
+            auto cb = static_cast<unsigned char>(s[i + std::size_t(k)]);
+            if ((cb & 0xC0) != 0x80) return false;
+            c = (c << 6) | (cb & 0x3F);
+        }
+        out.push_back(c);
+        i += std::size_t(n) + 1;
+    }
+    return true;
+}
+
+std::string hex2(unsigned v) {
+    char buf[4];
+    std::snprintf(buf, sizeof buf, "%02X", v & 0xFF);
+    return buf;
+}
+
+// ---- export ---------------------------------------------------------------
+
+Json strings_json(const std::string* first, std::size_t n) {
+    Json a = Json::array();
+    for (std::size_t i = 0; i < n; ++i) a.push_back(cp437_json(first[i]));
+    return a;
+}
+
+// n cells as {"text", "attrs"}: the characters, and the attributes as runs
+// "HH" or "HH*N" separated by blanks.
+Json cells_json(const cell* c, std::size_t n) {
+    std::string text, attrs;
+    for (std::size_t i = 0; i < n; ++i) put_utf8(text, glyph(static_cast<std::uint8_t>(c[i])));
+    for (std::size_t i = 0; i < n;) {
+        std::size_t j = i;
+        const unsigned a = c[i] >> 8;
+        while (j < n && (c[j] >> 8) == a) ++j;
+        if (!attrs.empty()) attrs += ' ';
+        attrs += hex2(a);
+        if (j - i > 1) attrs += "*" + std::to_string(j - i);
+        i = j;
+    }
+    Json r;
+    r["text"] = text;
+    r["attrs"] = attrs;
+    return r;
+}
+
+// A row's width cells as the writer stores them (cells past a short row are 0).
+std::vector<cell> stored_cells(const Row& r, std::size_t width) {
+    std::vector<cell> out(width, 0);
+    for (std::size_t c = 0; c < width && c < r.size(); ++c) out[c] = r[c];
+    return out;
+}
+
+Json text_layer_json(const box& b) {
+    const layer& l = b.text_layer;
+    Json j;
+    j["attr"] = l.attr;
+    j["fill"] = l.fill & 0xFF;
+    Json rows = Json::array();
+    for (std::size_t i = 0; i < b.height; ++i) {
+        const Row* r = i < l.rows.size() ? &l.rows[i] : nullptr;
+        bool blank = !r || !*r;
+        if (!blank) {
+            blank = true;
+            for (std::size_t c = 0; c < b.width && c < r->size(); ++c)
+                if ((*r)[c] != l.blank()) blank = false;
+        }
+        if (blank) {
+            rows.push_back(nullptr);
+        } else {
+            std::vector<cell> cells = stored_cells(*r, b.width);
+            rows.push_back(cells_json(cells.data(), cells.size()));
+        }
+    }
+    j["rows"] = std::move(rows);
+    return j;
+}
+
+Json frame_layer_json(const box& b) {
+    const layer& l = b.frame_layer;
+    Json j;
+    j["attr"] = l.attr;
+    j["fill"] = l.fill & 0xFF;
+    Json rows = Json::array();
+    for (std::size_t i = 0; i < b.height; ++i) {
+        // What reading the stored row back gives: a row stored as FFFFh
+        // (missing or standard) becomes the standard row, which is null
+        // here when the rule finds it standard.
+        const Row* r = i < l.rows.size() ? &l.rows[i] : nullptr;
+        std::vector<cell> cells(b.width, 0);
+        if (!r || !*r || standard_frame_row(b, i))
+            fill_standard_frame_row(b, i, l.attr, cells.data());
+        else
+            cells = stored_cells(*r, b.width);
+        if (standard_frame_cells(b, i, cells.data(), cells.size()))
+            rows.push_back(nullptr);
+        else
+            rows.push_back(cells_json(cells.data(), cells.size()));
+    }
+    j["rows"] = std::move(rows);
+    return j;
+}
+
+Json var_json(const var& v) {
+    Json j;
+    j["name"] = cp437_json(v.name);
+    j["type"] = cp437_json(std::string(1, v.type));
+    j["width"] = v.width;
+    j["dec"] = v.dec;
+    j["words"] = Json::array({v.w[0], v.w[1], v.w[2], v.w[3]});
+    j["attr"] = v.attr;
+    j["strings"] = strings_json(v.s.data(), v.s.size());
+    j["table"] = cp437_json(v.dad);
+    return j;
+}
+
+Json box_json(const Workspace& ws, const box& b) {
+    Json j;
+    j["top"] = b.top;
+    j["left"] = b.left;
+    j["height"] = b.height;
+    j["width"] = b.width;
+    j["frame_style"] = b.frame_style;
+    j["box_flag"] = b.box_flag;
+    if (b.rec) {
+        Json r;
+        r["name"] = cp437_json(b.rec->name);
+        r["w1"] = b.rec->w1;
+        r["attr"] = b.rec->attr;
+        r["strings"] = strings_json(b.rec->str.data(), b.rec->str.size());
+        j["record"] = std::move(r);
+    } else {
+        j["record"] = nullptr;
+    }
+    j["frame_chars"] = cp437_json(std::string(b.frame_chars.data(), b.frame_chars.size()));
+    j["strings"] = strings_json(b.str.data(), b.str.size());
+    j["text"] = text_layer_json(b);
+    j["frame"] = b.frame_style != 0 ? frame_layer_json(b) : Json(nullptr);
+    Json vars = Json::array();
+    for (const auto& v : ws.vars)
+        if (!v->pending && v->owner == &b) vars.push_back(var_json(*v));
+    j["variables"] = std::move(vars);
+    return j;
+}
+
+Json ltab_json(const ltab& t) {
+    Json j;
+    j["name"] = cp437_json(t.name);
+    j["str1"] = cp437_json(t.str1);
+    j["str2"] = cp437_json(t.str2);
+    j["w1"] = t.w1;
+    j["w2"] = t.w2;
+    j["str3"] = cp437_json(t.str3);
+    j["str4"] = cp437_json(t.str4);
+    j["str5"] = cp437_json(t.str5);
+    j["active_indexes"] = strings_json(t.idx.data(), t.idx.size());
+    j["active_relations"] = strings_json(t.rel.data(), t.rel.size());
+    return j;
+}
+
+Json dictab_json(const DICTAB& t) {
+    Json j;
+    j["name"] = cp437_json(t.name);
+    j["str1"] = cp437_json(t.str1);
+    j["str2"] = cp437_json(t.str2);
+    j["str3"] = cp437_json(t.str3);
+    j["str4"] = cp437_json(t.str4);
+    j["str5"] = cp437_json(t.str5);
+    j["w1"] = t.w1;
+    Json fields = Json::array();
+    for (const dfield& f : t.fields) {
+        Json fj;
+        fj["name"] = cp437_json(f.name);
+        fj["type"] = cp437_json(std::string(1, f.type));
+        fj["width"] = f.width;
+        fj["dec"] = f.dec;
+        fj["strings"] = strings_json(f.s.data(), f.s.size());
+        fields.push_back(std::move(fj));
+    }
+    j["fields"] = std::move(fields);
+    for (const char* key : {"indexes", "relations"}) {
+        const auto& list = key[0] == 'i' ? t.indexes : t.relations;
+        Json a = Json::array();
+        for (const dindex& r : list) a.push_back(strings_json(r.str.data(), r.str.size()));
+        j[key] = std::move(a);
+    }
+    return j;
+}
+
+// ---- import ---------------------------------------------------------------
+
+struct Refused {
+    std::string why;
+};
+
+[[noreturn]] void refuse(const std::string& path, const std::string& why) { throw Refused{path + ": " + why}; }
+
+const char* kind(const Json& j) {
+    switch (j.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::object: return "an object";
+    case Json::value_t::array: return "an array";
+    case Json::value_t::string: return "a string";
+    case Json::value_t::boolean: return "true or false";
+    case Json::value_t::number_float: return "a fraction";
+    default: return "a number";
+    }
+}
+
+std::string sub(const std::string& path, const char* key) { return path.empty() ? key : path + "." + key; }
+std::string at(const std::string& path, std::size_t i) { return path + "[" + std::to_string(i) + "]"; }
+
+// An object holding exactly the members named.
+const Json& object(const Json& j, const std::string& path, std::initializer_list<const char*> members,
+                   const char* what) {
+    if (!j.is_object()) refuse(path.empty() ? "design" : path, std::string(what) + " expected, " + kind(j) + " found");
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        bool known = std::any_of(members.begin(), members.end(), [&](const char* m) { return it.key() == m; });
+        if (!known) refuse(sub(path, it.key().c_str()), std::string("not a member of ") + what);
+    }
+    for (const char* m : members)
+        if (!j.contains(m)) refuse(path.empty() ? "design" : path, std::string("the member ") + m + " is missing");
+    return j;
+}
+
+const Json& array(const Json& j, const std::string& path, std::size_t limit, const char* items) {
+    if (!j.is_array()) refuse(path, std::string("an array expected, ") + kind(j) + " found");
+    if (j.size() > limit)
+        refuse(path, std::to_string(j.size()) + " " + items + ", more than " + std::to_string(limit));
+    return j;
+}
+
+void exact_size(const Json& j, const std::string& path, std::size_t n, const char* items) {
+    array(j, path, SIZE_MAX, items);
+    if (j.size() != n) refuse(path, std::to_string(j.size()) + " " + items + ", " + std::to_string(n) + " expected");
+}
+
+std::uint64_t number(const Json& j, const std::string& path, std::uint64_t max) {
+    if (!j.is_number_integer()) refuse(path, std::string("a whole number expected, ") + kind(j) + " found");
+    std::uint64_t v = 0;
+    if (j.is_number_unsigned()) {
+        v = j.get<std::uint64_t>();
+    } else {
+        const auto s = j.get<std::int64_t>();
+        if (s < 0) refuse(path, std::to_string(s) + ", less than 0");
+        v = std::uint64_t(s);
+    }
+    if (v > max) refuse(path, std::to_string(v) + ", more than " + std::to_string(max));
+    return v;
+}
+
+std::uint16_t word(const Json& j, const std::string& path) { return static_cast<std::uint16_t>(number(j, path, 0xFFFF)); }
+
+// The code page 437 bytes of a JSON string; NUL only when `nul_ok`.
+std::string bytes(const Json& j, const std::string& path, bool nul_ok) {
+    if (!j.is_string()) refuse(path, std::string("a string expected, ") + kind(j) + " found");
+    std::vector<char32_t> cps;
+    if (!decode_utf8(j.get_ref<const std::string&>(), cps)) refuse(path, "not UTF-8");
+    std::string out;
+    out.reserve(cps.size());
+    const auto& m = byte_of();
+    for (char32_t c : cps) {
+        if (c == 0 && !nul_ok) refuse(path, "U+0000 in a string, which the layout ends there");
+        auto it = m.find(c);
+        if (it == m.end()) {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "U+%04X", unsigned(c));
+            refuse(path, std::string("the character ") + buf + " is not in code page 437");
+        }
+        out += static_cast<char>(it->second);
+    }
+    return out;
+}
+
+std::string text(const Json& j, const std::string& path, std::size_t cap = max_str) {
+    std::string s = bytes(j, path, false);
+    if (s.size() > cap)
+        refuse(path, std::to_string(s.size()) + " characters, more than " + std::to_string(cap));
+    return s;
+}
+
+char type_char(const Json& j, const std::string& path) {
+    std::string s = bytes(j, path, true);
+    if (s.size() != 1) refuse(path, std::to_string(s.size()) + " characters, one expected");
+    return s[0];
+}
+
+template <std::size_t N>
+void texts(const Json& j, const std::string& path, std::array<std::string, N>& out) {
+    exact_size(j, path, N, "strings");
+    for (std::size_t i = 0; i < N; ++i) out[i] = text(j[i], at(path, i));
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+class Importer {
+public:
+    Importer(Workspace& ws, JsonDesign& out) : ws_(ws), out_(out) {}
+    void run(const Json& j);
+
+private:
+    void read_box(const Json& j, const std::string& path, box& b, bool is_root);
+    void read_layer(const Json& j, const std::string& path, box& b, layer& l, bool frame);
+    void read_var(const Json& j, const std::string& path, const box& owner);
+    void read_ltab(const Json& j, const std::string& path);
+    void read_dictab(const Json& j, const std::string& path, DICTAB& t);
+    void read_cells(const Json& j, const std::string& path, const box& b, cell* out);
+    void room_for_row(std::size_t cells, const std::string& path) {
+        // What the allocator charges: the paragraphs and one of header.
+        std::uint32_t need = std::uint32_t((cells * sizeof(cell) + 15) / 16 + 1) * 16u;
+        if (std::uint32_t(pc::dos_largest_block()) * 16u < need) refuse(path, "it needs more memory than the PC has");
+    }
+
+    Workspace& ws_;
+    JsonDesign& out_;
+};
+
+void Importer::run(const Json& j) {
+    object(j, "", {"file", "screen", "dictionary", "local_tables", "boxes"}, "a design object");
+    std::string file = text(j["file"], "file", 12);
+    if (!plain_dos_name(file)) refuse("file", "'" + file + "' is not a plain DOS file name (8.3, no drive, directory or wildcard)");
+    {
+        std::size_t dot = file.find('.');
+        std::string ext = dot == std::string::npos ? "" : file.substr(dot + 1);
+        for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (ext == "OSD" || ext == "DIC")
+            refuse("file", "'" + file + "' has the tag ." + ext + ", which a design's backup or dictionary takes");
+    }
+    out_.file = file;
+
+    const Json& screen = object(j["screen"], "screen", {"rows", "columns"}, "the screen's size");
+    const std::uint16_t rows = word(screen["rows"], "screen.rows");
+    const std::uint16_t cols = word(screen["columns"], "screen.columns");
+
+    // The full-screen box first: its size is the screen's.
+    const Json& boxes = array(j["boxes"], "boxes", SIZE_MAX, "boxes");
+    if (boxes.empty()) refuse("boxes", "empty; a design has at least its full-screen box");
+    read_box(boxes[0], "boxes[0]", ws_.root, true);
+    if (rows != ws_.root.height)
+        refuse("screen.rows", std::to_string(rows) + ", but the full-screen box boxes[0] has " +
+                                  std::to_string(ws_.root.height) + " rows");
+    if (cols != ws_.root.width)
+        refuse("screen.columns", std::to_string(cols) + ", but the full-screen box boxes[0] has " +
+                                     std::to_string(ws_.root.width) + " columns");
+    for (std::size_t i = 1; i < boxes.size(); ++i) {
+        const std::string path = at("boxes", i);
+        if (std::uint32_t(pc::dos_largest_block()) * 16u < box_memory_floor)
+            refuse(path, "it needs more memory than the PC has");
+        std::unique_ptr<box> b = new_box(ws_);
+        if (!b) refuse(path, "it needs more memory than the PC has");
+        box* placed = append_box(ws_, std::move(b));
+        read_box(boxes[i], path, *placed, false);
+    }
+
+    // The dictionary section: its name, and the local tables in use.
+    const Json& dj = j["dictionary"];
+    const Json& lj = array(j["local_tables"], "local_tables", max_ltabs, "local tables");
+    if (dj.is_null()) {
+        if (!lj.empty())
+            refuse("local_tables", std::to_string(lj.size()) + " tables, but the design has no dictionary (dictionary is null)");
+        return;
+    }
+    object(dj, "dictionary", {"name", "tables"}, "the dictionary");
+    ws_.dict = std::make_unique<dict>();
+    ws_.dict->name = text(dj["name"], "dictionary.name", max_dict_name);
+    if (ws_.dict->name.empty()) refuse("dictionary.name", "empty; a dictionary has a name");
+    if (lj.empty()) refuse("local_tables", "empty, but a design that names a dictionary uses at least one of its tables");
+    for (std::size_t i = 0; i < lj.size(); ++i) read_ltab(lj[i], at("local_tables", i));
+    for (const auto& v : ws_.vars)
+        if (!v->dad.empty())
+            if (ltab* t = find_ltab(ws_, v->dad)) ++t->use;
+    for (std::size_t i = 0; i < ws_.lta.size(); ++i)
+        if (ws_.lta[i].use == 0)
+            refuse(at("local_tables", i), "no variable belongs to table '" + ws_.lta[i].name +
+                                              "', and the layout keeps only the tables in use");
+
+    const Json& tj = dj["tables"];
+    if (tj.is_null()) {
+        // No .DIC to write: the design names its tables all the same.
+        for (const ltab& t : ws_.lta) add_dictab(*ws_.dict)->name = t.name;
+        return;
+    }
+    array(tj, "dictionary.tables", max_dictabs, "tables");
+    if (tj.empty()) refuse("dictionary.tables", "empty, but the design's dictionary holds the tables it uses");
+    for (std::size_t i = 0; i < tj.size(); ++i) read_dictab(tj[i], at("dictionary.tables", i), *add_dictab(*ws_.dict));
+    out_.dic_tables = true;
+}
+
+void Importer::read_box(const Json& j, const std::string& path, box& b, bool is_root) {
+    object(j, path,
+           {"top", "left", "height", "width", "frame_style", "box_flag", "record", "frame_chars", "strings", "text",
+            "frame", "variables"},
+           "a box");
+    b.top = word(j["top"], sub(path, "top"));
+    b.left = word(j["left"], sub(path, "left"));
+    b.height = word(j["height"], sub(path, "height"));
+    b.width = word(j["width"], sub(path, "width"));
+    b.frame_style = word(j["frame_style"], sub(path, "frame_style"));
+    b.box_flag = word(j["box_flag"], sub(path, "box_flag"));
+    b.compact = 1;
+    if (is_root) {
+        if (b.height > max_root_rows)
+            refuse(sub(path, "height"), std::to_string(b.height) + " rows, more than the 100 of a screen");
+        if (b.frame_style != 0)
+            refuse(sub(path, "frame_style"), std::to_string(b.frame_style) + ", but the full-screen box has no frame");
+        ws_.design_rows = b.height;
+        ws_.design_cols = b.width;
+    } else if (b.height > ws_.design_rows) {
+        refuse(sub(path, "height"), std::to_string(b.height) + " rows, more than the screen's " +
+                                        std::to_string(ws_.design_rows));
+    }
+    const Json& rj = j["record"];
+    if (!rj.is_null()) {
+        const std::string rp = sub(path, "record");
+        object(rj, rp, {"name", "w1", "attr", "strings"}, "a box record");
+        b.rec = std::make_unique<boxrec>();
+        b.rec->name = text(rj["name"], sub(rp, "name"), 8);
+        b.rec->w1 = word(rj["w1"], sub(rp, "w1"));
+        b.rec->attr = word(rj["attr"], sub(rp, "attr"));
+        texts(rj["strings"], sub(rp, "strings"), b.rec->str);
+    }
+    std::string fc = bytes(j["frame_chars"], sub(path, "frame_chars"), true);
+    if (fc.size() != b.frame_chars.size())
+        refuse(sub(path, "frame_chars"), std::to_string(fc.size()) + " characters, 10 expected");
+    std::copy(fc.begin(), fc.end(), b.frame_chars.begin());
+    texts(j["strings"], sub(path, "strings"), b.str);
+    read_layer(j["text"], sub(path, "text"), b, b.text_layer, false);
+    const Json& fj = j["frame"];
+    if (b.frame_style != 0) {
+        if (fj.is_null()) refuse(sub(path, "frame"), "null, but the box has frame style " + std::to_string(b.frame_style));
+        read_layer(fj, sub(path, "frame"), b, b.frame_layer, true);
+    } else if (!fj.is_null()) {
+        refuse(sub(path, "frame"), std::string(kind(fj)) + ", but a box of frame style 0 has no frame layer (null)");
+    }
+    const std::string vp = sub(path, "variables");
+    const Json& vj = array(j["variables"], vp, SIZE_MAX, "variables");
+    for (std::size_t i = 0; i < vj.size(); ++i) read_var(vj[i], at(vp, i), b);
+}
+
+void Importer::read_cells(const Json& j, const std::string& path, const box& b, cell* out) {
+    object(j, path, {"text", "attrs"}, "a row");
+    const std::string chars = bytes(j["text"], sub(path, "text"), true);
+    if (chars.size() > b.width)
+        refuse(sub(path, "text"), std::to_string(chars.size()) + " characters, wider than the box's " + std::to_string(b.width));
+    if (chars.size() < b.width)
+        refuse(sub(path, "text"), std::to_string(chars.size()) + " characters, but the box is " + std::to_string(b.width) +
+                                      " wide");
+    const std::string ap = sub(path, "attrs");
+    if (!j["attrs"].is_string()) refuse(ap, std::string("a string expected, ") + kind(j["attrs"]) + " found");
+    const std::string& runs = j["attrs"].get_ref<const std::string&>();
+    std::size_t c = 0, i = 0;
+    while (i < runs.size()) {
+        const std::size_t start = i;
+        while (i < runs.size() && runs[i] != ' ') ++i;
+        const std::string run = runs.substr(start, i - start);
+        if (i < runs.size()) ++i;  // the blank between runs
+        const int h = run.size() >= 2 ? hex_digit(run[0]) : -1, l = run.size() >= 2 ? hex_digit(run[1]) : -1;
+        std::uint64_t n = 1;
+        bool good = h >= 0 && l >= 0 && (run.size() == 2 || (run.size() > 3 && run[2] == '*'));
+        if (good && run.size() > 3) {
+            n = 0;
+            for (std::size_t k = 3; k < run.size() && good; ++k) {
+                if (run[k] < '0' || run[k] > '9' || n > 0xFFFFFF) good = false;
+                else n = n * 10 + std::uint64_t(run[k] - '0');
+            }
+            if (n == 0) good = false;
+        }
+        if (!good) refuse(ap, "'" + run + "' is not a run of attributes (two hex digits, then *count)");
+        if (c + n > b.width)
+            refuse(ap, "runs for more than the box's " + std::to_string(b.width) + " cells");
+        for (std::uint64_t k = 0; k < n; ++k, ++c)
+            out[c] = static_cast<cell>(static_cast<std::uint8_t>(chars[c]) | (h << 12 | l << 8));
+    }
+    if (c != b.width)
+        refuse(ap, "runs for " + std::to_string(c) + " cells, but the box is " + std::to_string(b.width) + " wide");
+}
+
+void Importer::read_layer(const Json& j, const std::string& path, box& b, layer& l, bool frame) {
+    object(j, path, {"attr", "fill", "rows"}, "a layer");
+    l.attr = word(j["attr"], sub(path, "attr"));
+    l.fill = static_cast<std::uint16_t>(number(j["fill"], sub(path, "fill"), 0xFF));
+    const std::string rp = sub(path, "rows");
+    const Json& rows = j["rows"];
+    exact_size(rows, rp, b.height, "rows");
+    std::vector<cell> cells(b.width);
+    for (std::size_t i = 0; i < b.height; ++i) {
+        const std::string p = at(rp, i);
+        if (rows[i].is_null()) {
+            if (!frame) continue;  // the layer's blank row
+            // A frame row left out is the standard one, as reading it back gives.
+            room_for_row(b.width, p);
+            fill_standard_frame_row(b, i, l.attr, l.new_row(i, b.width).data());
+            continue;
+        }
+        read_cells(rows[i], p, b, cells.data());
+        if (!frame && std::all_of(cells.begin(), cells.end(), [&](cell c) { return c == l.blank(); }))
+            continue;  // stored as a blank row
+        room_for_row(b.width, p);
+        Row& r = l.new_row(i, b.width);
+        std::copy(cells.begin(), cells.end(), r.data());
+    }
+}
+
+void Importer::read_var(const Json& j, const std::string& path, const box& owner) {
+    object(j, path, {"name", "type", "width", "dec", "words", "attr", "strings", "table"}, "a variable");
+    if (ws_.vars.size() >= max_vars)
+        refuse(path, "the design's variable " + std::to_string(ws_.vars.size() + 1) + ", more than 512");
+    auto v = std::make_unique<var>();
+    v->name = text(j["name"], sub(path, "name"));
+    v->type = type_char(j["type"], sub(path, "type"));
+    v->width = word(j["width"], sub(path, "width"));
+    v->dec = word(j["dec"], sub(path, "dec"));
+    const std::string wp = sub(path, "words");
+    exact_size(j["words"], wp, 4, "words");
+    for (std::size_t i = 0; i < 4; ++i) v->w[i] = word(j["words"][i], at(wp, i));
+    v->attr = word(j["attr"], sub(path, "attr"));
+    texts(j["strings"], sub(path, "strings"), v->s);
+    v->dad = text(j["table"], sub(path, "table"));
+    v->owner = &owner;
+    add_var(ws_, std::move(v));
+}
+
+void Importer::read_ltab(const Json& j, const std::string& path) {
+    object(j, path,
+           {"name", "str1", "str2", "w1", "w2", "str3", "str4", "str5", "active_indexes", "active_relations"},
+           "a local table");
+    ltab t;
+    t.name = text(j["name"], sub(path, "name"));
+    for (std::size_t i = 0; i < ws_.lta.size(); ++i)
+        if (ws_.lta[i].name == t.name)
+            refuse(sub(path, "name"), "'" + t.name + "' is the name of " + at("local_tables", i) + " already");
+    t.str1 = text(j["str1"], sub(path, "str1"));
+    t.str2 = text(j["str2"], sub(path, "str2"));
+    t.w1 = word(j["w1"], sub(path, "w1"));
+    t.w2 = word(j["w2"], sub(path, "w2"));
+    t.str3 = text(j["str3"], sub(path, "str3"));
+    t.str4 = text(j["str4"], sub(path, "str4"));
+    t.str5 = text(j["str5"], sub(path, "str5"));
+    for (const char* key : {"active_indexes", "active_relations"}) {
+        const std::string lp = sub(path, key);
+        const Json& a = array(j[key], lp, max_active, key[7] == 'i' ? "active indexes" : "active relations");
+        auto& list = key[7] == 'i' ? t.idx : t.rel;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            std::string name = text(a[i], at(lp, i));
+            auto dup = std::find(list.begin(), list.end(), name);
+            if (dup != list.end())
+                refuse(at(lp, i), "'" + name + "' is named at " + at(lp, std::size_t(dup - list.begin())) + " already");
+            list.push_back(std::move(name));
+        }
+    }
+    ws_.lta.push_back(std::move(t));
+}
+
+void Importer::read_dictab(const Json& j, const std::string& path, DICTAB& t) {
+    object(j, path, {"name", "str1", "str2", "str3", "str4", "str5", "w1", "fields", "indexes", "relations"},
+           "a dictionary table");
+    t.name = text(j["name"], sub(path, "name"));
+    t.str1 = text(j["str1"], sub(path, "str1"));
+    t.str2 = text(j["str2"], sub(path, "str2"));
+    t.str3 = text(j["str3"], sub(path, "str3"));
+    t.str4 = text(j["str4"], sub(path, "str4"));
+    t.str5 = text(j["str5"], sub(path, "str5"));
+    t.w1 = word(j["w1"], sub(path, "w1"));
+    const std::string fp = sub(path, "fields");
+    const Json& fields = array(j["fields"], fp, max_fields, "fields");
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::string p = at(fp, i);
+        const Json& f = object(fields[i], p, {"name", "type", "width", "dec", "strings"}, "a field");
+        dfield& d = t.fields.emplace_back();
+        d.name = text(f["name"], sub(p, "name"));
+        d.type = type_char(f["type"], sub(p, "type"));
+        d.width = word(f["width"], sub(p, "width"));
+        d.dec = word(f["dec"], sub(p, "dec"));
+        texts(f["strings"], sub(p, "strings"), d.s);
+    }
+    for (const char* key : {"indexes", "relations"}) {
+        const std::string lp = sub(path, key);
+        const Json& a = array(j[key], lp, max_dindex, key);
+        auto& list = key[0] == 'i' ? t.indexes : t.relations;
+        for (std::size_t i = 0; i < a.size(); ++i) texts(a[i], at(lp, i), list.emplace_back().str);
+    }
+}
+
+}  // namespace
+
+std::string cp437_json(const std::string& b) {
+    std::string out;
+    out.reserve(b.size());
+    for (char c : b) put_utf8(out, glyph(static_cast<std::uint8_t>(c)));
+    return out;
+}
+
+bool plain_dos_name(const std::string& name) {
+    static const char punct[] = "!#$%&'()-@^_`{}~";
+    std::size_t dot = name.find('.');
+    std::string base = name.substr(0, dot), ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || ext.size() > 3 || (dot != std::string::npos && ext.empty())) return false;
+    for (const std::string* part : {&base, &ext})
+        for (char c : *part) {
+            auto u = static_cast<unsigned char>(c);
+            if (!(std::isalnum(u) && u < 0x80) && !std::strchr(punct, c)) return false;
+        }
+    return true;
+}
+
+Json design_to_json(const Workspace& ws, const dict* tables, const std::string& file) {
+    Json j;
+    j["file"] = file;
+    Json screen;
+    screen["rows"] = ws.root.height;
+    screen["columns"] = ws.root.width;
+    j["screen"] = std::move(screen);
+    Json ltabs = Json::array();
+    if (dict_in_use(ws)) {
+        Json d;
+        d["name"] = cp437_json(ws.dict->name);
+        if (tables) {
+            Json t = Json::array();
+            for (const auto& tp : tables->tables) t.push_back(dictab_json(*tp));
+            d["tables"] = std::move(t);
+        } else {
+            d["tables"] = nullptr;
+        }
+        j["dictionary"] = std::move(d);
+        for (const ltab& t : ws.lta)
+            if (t.use != 0) ltabs.push_back(ltab_json(t));
+    } else {
+        j["dictionary"] = nullptr;
+    }
+    j["local_tables"] = std::move(ltabs);
+    Json boxes = Json::array();
+    boxes.push_back(box_json(ws, ws.root));
+    for (const auto& b : ws.boxes) boxes.push_back(box_json(ws, *b));
+    j["boxes"] = std::move(boxes);
+    return j;
+}
+
+int design_from_json(const Json& j, Workspace& ws, JsonDesign& out, std::string* refusal) {
+    reset_workspace(ws);
+    out = JsonDesign{};
+    try {
+        Importer imp(ws, out);
+        imp.run(j);
+    } catch (const Refused& r) {
+        if (refusal) *refusal = r.why;
+        reset_workspace(ws);
+        out = JsonDesign{};
+        return 0;
+    }
+    if (refusal) refusal->clear();
+    return 1;
+}
+
+bool parse_json(const std::string& text, Json& out, std::string* refusal) {
+    try {
+        out = Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        // The byte where the parser stopped, as a line and a column.
+        std::size_t line = 1, col = 1;
+        const std::size_t end = std::min<std::size_t>(e.byte ? e.byte - 1 : 0, text.size());
+        for (std::size_t i = 0; i < end; ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                col = 1;
+            } else {
+                ++col;
+            }
+        }
+        std::string what = e.what();
+        // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..."
+        std::size_t colon = what.find(": ");
+        std::string detail = colon == std::string::npos ? what : what.substr(colon + 2);
+        if (refusal) *refusal = "line " + std::to_string(line) + ", column " + std::to_string(col) + ": " + detail;
+        return false;
+    }
+    if (refusal) refusal->clear();
+    return true;
+}
+
+}  // namespace design

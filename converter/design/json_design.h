@@ -1,0 +1,72 @@
+// Designs as JSON and back.
+//
+// `design_to_json` writes what the current layout keeps of a workspace
+// (and what the dictionary file beside it holds) as one JSON object:
+//
+//   file          the design's file name ("TYPE4.SD")
+//   screen        rows and columns of the design's screen
+//   dictionary    null when the design names no dictionary; else its name
+//                 and its tables (null when the .DIC was not read)
+//   local_tables  the local tables in use, with active indexes/relations
+//   boxes         every box in list order, the full-screen box first,
+//                 each with its layers' rows (text as Unicode, attributes
+//                 as runs) and the variables it holds
+//
+// The object is what the writer would store: a text row that is blank is
+// null, a frame row that is standard (the box's frame characters around a
+// see-through interior, what a missing row reads back as) is null, a
+// local table no variable uses and a dictionary not in use are
+// left out.  So the JSON of a design and the JSON of the current file
+// written from it are the same.  docs/design.schema.json describes every
+// member.
+//
+// `design_from_json` is the way back: it checks every member (types,
+// ranges, lengths, the limits of the layout) and fills a workspace that
+// `save_design` and `write_dict` write; a refusal names the JSON path of
+// the member and the reason ("boxes[2].height: 120 rows, more than the
+// screen's 25").
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "converter/design/dictionary.h"
+#include "converter/design/workspace.h"
+
+namespace design {
+
+using Json = nlohmann::ordered_json;
+
+// The JSON of the design in `ws` from the file `file`.  `tables` is the
+// dictionary whose tables the object lists (the .DIC read beside a current
+// design, or the dictionary a legacy load built), or none.
+Json design_to_json(const Workspace& ws, const dict* tables, const std::string& file);
+
+// What a design object says besides the workspace.
+struct JsonDesign {
+    std::string file;        // its plain DOS file name (checked)
+    bool dic_tables = false; // the object holds the dictionary's tables: ws.dict then is the .DIC to write
+};
+
+// Fills `ws` (emptied first) from the design object `j`.  Returns 1 when
+// the workspace holds the design, ready for save_design (and, with
+// out.dic_tables, for write_dict of ws.dict); 0 when the object is refused,
+// the workspace then empty and `refusal` "PATH: reason".  Boxes and rows
+// are taken only while the PC has the memory that reading the design back
+// needs.
+int design_from_json(const Json& j, Workspace& ws, JsonDesign& out, std::string* refusal);
+
+// Parses JSON text; false with "line L, column C: what is wrong" for text
+// that is not JSON.
+bool parse_json(const std::string& text, Json& out, std::string* refusal);
+
+// A plain DOS file name: 1 to 8 characters, optionally a dot and 1 to 3
+// more; no drive, directory, wildcard or blank.
+bool plain_dos_name(const std::string& name);
+
+// Code page 437 bytes as UTF-8, byte 00h as U+0000 (every byte its own
+// character, so that the way back gives the same bytes).
+std::string cp437_json(const std::string& bytes);
+
+}  // namespace design
