@@ -66,12 +66,24 @@ std::set<std::string> written_from_json;
 // writes designs from JSON, whose status says whether all were written.
 int end_status = 0;
 
+// A dictionary that stood under the name of the one being written, kept
+// aside (renamed with the tag .DI$) until the new one is whole, and its
+// own name: a failed write must not lose it either.
+std::string kept_dic, kept_dic_name;
+
 // After a failed write: the new files go, the backup takes the design's
 // name again, and the user is told where the original design is now.
 // Without a backup (no design of that name was there) the new files just go.
 void restore_original(const char* dic_path, bool backed_up = true) {
     const std::string osd = with_ext(design_path, ".OSD");
     if (dic_path) pc::dos_delete(dic_path);
+    if (!kept_dic.empty()) {
+        if (pc::dos_rename(kept_dic.c_str(), kept_dic_name.c_str()) == 0)
+            say("\n  - the old dictionary is back under its own name %s", kept_dic_name.c_str());
+        else
+            say("\n  - the old dictionary is kept as %s", kept_dic.c_str());
+        kept_dic.clear();
+    }
     pc::dos_delete(design_path);
     if (!backed_up)
         say("\n  - nothing of it is kept");
@@ -151,8 +163,24 @@ bool dic_path_of(const char* name, char (&dic_path)[path_max]) {
 // Writes the workspace as the design at design_path and, with `with_dic`,
 // the dictionary ws.dict at dic_path (empty when its path does not fit).
 // A failed create or write takes the new files away, puts the original
-// back (`backed_up`) and ends the run.
-void write_design(const Workspace& ws, bool with_dic, const char* dic_path, bool backed_up) {
+// back (`backed_up`) and ends the run.  A dictionary already under that
+// name is kept aside until the new one is whole; false (nothing written,
+// the original back) when it cannot be.
+bool write_design(const Workspace& ws, bool with_dic, const char* dic_path, bool backed_up) {
+    kept_dic.clear();
+    if (with_dic && *dic_path) {
+        if (pc::File there(pc::dos_open(dic_path)); there.ok()) {
+            there.close();
+            const std::string aside = with_ext(dic_path, ".DI$");
+            if (rename_ext(dic_path, ".DI$") != 0) {
+                say("\n  - !can't keep the dictionary %s aside as %s -- nothing is written", dic_path, aside.c_str());
+                restore_original(nullptr, backed_up);
+                return false;
+            }
+            kept_dic = aside;
+            kept_dic_name = dic_path;
+        }
+    }
     if (!design_fp.create(design_path)) {
         say("\n- !some problem opening file '%s', exiting", design_path);
         restore_original(nullptr, backed_up);
@@ -181,6 +209,9 @@ void write_design(const Workspace& ws, bool with_dic, const char* dic_path, bool
             end_run();
         }
     }
+    if (!kept_dic.empty()) pc::dos_delete(kept_dic.c_str());
+    kept_dic.clear();
+    return true;
 }
 
 }  // namespace
@@ -202,6 +233,7 @@ void reset_converter() {
     backups_made.clear();
     written_from_json.clear();
     end_status = 0;
+    kept_dic.clear();
     if (ws_ptr) reset_workspace(*ws_ptr);
     xfree(work_area);
     work_area = nullptr;
@@ -312,7 +344,11 @@ void from_json_design(const char* json_path, const Json& j, const std::string& l
         ++json_failures;
         return;
     }
-    write_design(ws, info.dic_tables, dic_path, backed_up);
+    if (!write_design(ws, info.dic_tables, dic_path, backed_up)) {
+        empty_workspace(ws);
+        ++json_failures;
+        return;
+    }
     if (!info.dic_tables && dict_in_use(ws))
         say("\n  - the JSON holds no tables of the dictionary %s: no .DIC is written", ws.dict->name.c_str());
     written_from_json.insert(pc::host_path(design_path));

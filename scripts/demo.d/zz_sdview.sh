@@ -2,8 +2,10 @@
 # conversion, then the copies sdconv converted into the current layout in
 # its scratch folder (sdconv/), and a web page of both.  The converted
 # copies show the same screens, variables and tables as the originals;
-# what differs is the layout in the header line and the local tables that
-# no variable uses, which the current layout does not keep.
+# what differs is the layout in the header line, the local tables that no
+# variable uses, which the current layout does not keep, and where the
+# dictionary comes from (held in the legacy design; the .DIC beside the
+# converted one).
 set -euo pipefail
 rm -rf sdview && mkdir sdview
 echo "--- before conversion (samples/sdconv):"

@@ -1,0 +1,140 @@
+// A full or broken disk under sdconv --from-json: one JSON file of two
+// designs, A over a design and dictionary already there and B new, and
+// every create, write, close and rename of the run failing in turn.
+// Whatever fails, A's old design is under its own name or in A.OSD, its
+// old dictionary under its own name or aside until A is written whole, a
+// new design or dictionary
+// is never left half written, and a run that reports nothing wrote both.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "converter/convert.h"
+#include "converter/design/current_format.h"
+#include "converter/design/current_reader.h"
+#include "converter/design/dictionary_reader.h"
+#include "converter/design/json_design.h"
+#include "converter/design/legacy_formats.h"
+#include "converter/design/report.h"
+#include "converter/screen/screen.h"
+#include "design_fixtures.h"
+#include "pc/dos.h"
+#include "pc/testing/harness.h"
+
+namespace {
+
+using pc::testing::Harness;
+
+struct Current {
+    std::string sd, dic;
+    design::Json json;
+};
+
+// A legacy sample converted, and its JSON under the name given.
+Current current(int layout, unsigned seed, const std::string& file) {
+    Current c;
+    design::Workspace ws;
+    design::set_report_mode({.unattended = true, .console = false});
+    design::Stream in;
+    design::Stream::from_bytes(in, fixtures::sample_design(layout, seed));
+    EXPECT_EQ(design::load_design(ws, in, "C:\\X.SD"), 1);
+    design::Stream sd, dic;
+    sd.to_memory();
+    dic.to_memory();
+    design::save_design(ws, sd);
+    design::write_dict(*ws.dict, dic);
+    c.sd = sd.bytes();
+    c.dic = dic.bytes();
+    design::reset_workspace(ws);
+    design::Stream back, dback;
+    design::Stream::from_bytes(back, c.sd);
+    design::Stream::from_bytes(dback, c.dic);
+    EXPECT_EQ(design::read_current(ws, back), 1);
+    design::dict d;
+    EXPECT_EQ(design::read_dict(d, dback), 1);
+    c.json = design::design_to_json(ws, &d, file);
+    design::reset_workspace(ws);
+    design::reset_report();
+    return c;
+}
+
+struct JsonRun {
+    int status;  // the program's status, or 1000 + code when it was ended early
+    std::string out;
+};
+
+JsonRun run_from_json(Harness& h) {
+    sdconv::reset_converter();
+    reset_screen();
+    char prog[] = "SDCONV", opt[] = "--from-json", file[] = "D.JSN";
+    char* argv[] = {prog, opt, file, nullptr};
+    int rc = -1;
+    int ex = h.run([&] { rc = sdconv::sdconv_main(3, argv); });
+    JsonRun r{ex >= 0 ? 1000 + ex : rc, h.output()};
+    sdconv::reset_converter();
+    design::reset_report();
+    reset_screen();
+    return r;
+}
+
+TEST(FromJsonFaults, EveryOperationFailingInTurn) {
+    Current old_a, new_a, new_b;
+    {
+        Harness h;
+        old_a = current(4, 1, "A.SD");
+        new_a = current(2, 3, "A.SD");
+        new_b = current(-1, 4, "B.SD");
+    }
+    const std::string json = design::Json::array({new_a.json, new_b.json}).dump();
+    auto setup = [&](Harness& h) {
+        h.write_file("D.JSN", json);
+        h.write_file("A.SD", old_a.sd);
+        h.write_file("A.DIC", old_a.dic);
+    };
+    int reached[4] = {};
+    {
+        Harness h;
+        setup(h);
+        JsonRun r = run_from_json(h);
+        ASSERT_EQ(r.status, 0) << r.out;
+        ASSERT_EQ(h.read_file("A.SD"), new_a.sd);
+        ASSERT_EQ(h.read_file("A.DIC"), new_a.dic);
+        ASSERT_EQ(h.read_file("A.OSD"), old_a.sd);
+        ASSERT_EQ(h.read_file("B.SD"), new_b.sd);
+        ASSERT_EQ(h.read_file("B.DIC"), new_b.dic);
+        ASSERT_FALSE(h.exists("A.DI$"));
+        for (int op = 0; op < 4; ++op) reached[op] = pc::op_count(static_cast<pc::Op>(op));
+    }
+    const char* op_names[] = {"create", "write", "close", "rename"};
+    for (int op = 0; op < 4; ++op) {
+        for (int n = 1; n <= reached[op]; ++n) {
+            SCOPED_TRACE(std::string(op_names[op]) + " #" + std::to_string(n));
+            Harness h;
+            setup(h);
+            pc::inject_fault(static_cast<pc::Op>(op), n);
+            JsonRun r = run_from_json(h);
+            auto file = [&](const char* name) { return h.exists(name) ? h.read_file(name) : std::string("<none>"); };
+            const std::string a = file("A.SD"), osd = file("A.OSD"), adic = file("A.DIC"), aside = file("A.DI$");
+            // The old design is somewhere, whole; so is the old dictionary
+            // until A was written whole (its backup keeps the design only).
+            EXPECT_TRUE(a == old_a.sd || osd == old_a.sd) << r.out;
+            const bool a_done = a == new_a.sd && adic == new_a.dic && osd == old_a.sd;
+            EXPECT_TRUE(a_done || adic == old_a.dic || aside == old_a.dic) << r.out;
+            // What stands under the names is old or whole and new.
+            EXPECT_TRUE(a == old_a.sd || a == new_a.sd || a == "<none>") << r.out;
+            EXPECT_TRUE(adic == old_a.dic || adic == new_a.dic || adic == "<none>") << r.out;
+            EXPECT_TRUE(file("B.SD") == new_b.sd || file("B.SD") == "<none>") << r.out;
+            EXPECT_TRUE(file("B.DIC") == new_b.dic || file("B.DIC") == "<none>") << r.out;
+            const bool reported = r.out.find('!') != std::string::npos;
+            const bool all = a == new_a.sd && adic == new_a.dic && file("B.SD") == new_b.sd && file("B.DIC") == new_b.dic;
+            if (!reported) {
+                EXPECT_TRUE(all) << r.out;
+                EXPECT_EQ(r.status, 0) << r.out;
+            } else {
+                EXPECT_NE(r.status, 0) << r.out;  // a failure is never reported as success
+            }
+        }
+    }
+}
+
+}  // namespace
