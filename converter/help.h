@@ -36,7 +36,9 @@ inline constexpr pc::HelpText cli_help{
         "  N    the number of files that matched the patterns (the system keeps it\n"
         "       modulo 256); 0 after the file picker, and when a failed write or\n"
         "       a lack of memory ends the run early\n"
-        "  2    an unknown option (the usage goes to standard error)\n",
+        "  2    an unknown option (the usage goes to standard error)\n"
+        "  With --from-json: 0 when every design was written, 1 when a JSON file\n"
+        "  could not be read or a design was refused or could not be written\n",
     .man_page = "sdconv(1)",
 };
 
