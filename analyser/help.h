@@ -58,9 +58,9 @@ inline constexpr pc::HelpText cli_help{
         "  2    a long option refused (unknown, --dot or --html without =FILE or\n"
         "       naming an input or output of the run, --utf8 with M2 or E), or a\n"
         "       --dot or --html file that cannot be written\n"
-        "With --gnu: 0 no message, 1 one or more messages, 2 the run ended on an\n"
-        "error (a file that cannot be opened, a bad option, an output that cannot\n"
-        "be created or written).\n",
+        "With --gnu: 0 no message, 1 one or more messages, 2 the run did not reach\n"
+        "its end (a file that cannot be opened, a bad option, an output that\n"
+        "cannot be created or written, Esc at a pause).\n",
     .man_page = "QVflow(1)",
 };
 
