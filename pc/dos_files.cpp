@@ -62,8 +62,10 @@ int open_host(const char* path, int flags, bool create) {
     if (fd < 0) return fail(errno_to_dos(errno));
     if (create && !r.last_exists) change.done(true);
     if (create) s.removed.erase(dos_key(r.host));
+    // Only an open for reading reaches a directory (one for writing fails
+    // with EISDIR above).
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (!writes && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
         return fail(5);
     }

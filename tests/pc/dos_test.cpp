@@ -299,6 +299,31 @@ TEST(DosNames, IndexedExactNamesFollowOutsideRemovalsAndRenames) {
     EXPECT_TRUE(h.exists("Gone.txt"));
 }
 
+// A directory is never opened as a file, whichever way it is asked for
+// and in whichever case it is named; it stays the directory it was.
+TEST(DosFiles, DirectoryNamesAreRefusedAsFiles) {
+    Harness h;
+    ASSERT_EQ(pc::dos_mkdir("Sub"), 0);
+    h.write_file("Sub/inner.txt", "i");
+    const struct {
+        const char* what;
+        int (*open)(const char*);
+    } ways[] = {
+        {"read", [](const char* p) { return pc::dos_open(p, pc::read_only); }},
+        {"write", [](const char* p) { return pc::dos_open(p, pc::write_only); }},
+        {"read and write", [](const char* p) { return pc::dos_open(p, pc::read_write); }},
+        {"create", [](const char* p) { return pc::dos_create(p); }},
+    };
+    for (const auto& w : ways)
+        for (const char* name : {"Sub", "SUB", "C:\\sub"}) {
+            SCOPED_TRACE(std::string(w.what) + " " + name);
+            EXPECT_EQ(w.open(name), -1);
+            EXPECT_EQ(pc::dos_error(), 5);
+        }
+    EXPECT_TRUE(pc::dos_is_dir("SUB"));
+    EXPECT_EQ(h.read_file("Sub/inner.txt"), "i");
+}
+
 TEST(DosFiles, HandlesSeekTruncateRenameDelete) {
     Harness h;
     pc::File f(pc::dos_create("F.BIN"));
