@@ -39,7 +39,24 @@ std::string html_escape(std::string_view s) {
 
 namespace {
 
-std::string text_of(std::string_view cp437) { return html_escape(pc::cp437_to_utf8(cp437)); }
+// Appends code-page-437 text as escaped UTF-8.
+void put_text(std::string& out, std::string_view cp437) {
+    for (char c : cp437) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += pc::cp437_utf8(static_cast<std::uint8_t>(c));
+        }
+    }
+}
+
+std::string text_of(std::string_view cp437) {
+    std::string s;
+    put_text(s, cp437);
+    return s;
+}
 
 std::string line_id(std::size_t file, int line) {
     return "f" + std::to_string(file + 1) + "-L" + std::to_string(line);
@@ -71,32 +88,34 @@ std::string link_list(const CallGraph& g, const std::vector<int>& nodes) {
 // The line's text with every name that the analysis found called on it
 // linked to its definition.  Names are the runs between the scanner's
 // separators, compared without regard to case.
-std::string linked_text(const std::string& text, const std::unordered_map<std::string, int>& calls,
-                        const CallGraph& g) {
-    if (calls.empty()) return text_of(text);
-    std::string out;
+void put_linked_text(std::string& out, std::string_view text,
+                     const std::unordered_map<std::string, int>& calls, const CallGraph& g) {
+    if (calls.empty()) {
+        put_text(out, text);
+        return;
+    }
     std::size_t i = 0;
     while (i < text.size()) {
         std::size_t j = i;
         while (j < text.size() && tok_seps.find(text[j]) == std::string_view::npos) ++j;
-        if (j > i) {
-            std::string word = text.substr(i, j - i);
-            auto it = calls.find(upper(word));
-            if (it != calls.end()) {
-                const GraphNode& n = g.nodes[static_cast<std::size_t>(it->second)];
-                out += "<a class=\"";
-                out += n.file < 0 ? "call undefined" : "call";
-                out += "\" href=\"#" + node_anchor(it->second) + "\">" + text_of(word) + "</a>";
-            } else {
-                out += text_of(word);
-            }
-            i = j;
-        } else {
-            out += text_of(text.substr(i, 1));
+        if (j == i) {
+            put_text(out, text.substr(i, 1));
             ++i;
+            continue;
         }
+        std::string_view word = text.substr(i, j - i);
+        auto it = calls.find(upper(word));
+        if (it != calls.end()) {
+            out += g.nodes[static_cast<std::size_t>(it->second)].file < 0 ? "<a class=\"call undefined\" href=\"#"
+                                                                           : "<a class=\"call\" href=\"#";
+            out += node_anchor(it->second) + "\">";
+            put_text(out, word);
+            out += "</a>";
+        } else {
+            put_text(out, word);
+        }
+        i = j;
     }
-    return out;
 }
 
 int graphviz_quiet(char*) { return 0; }
@@ -225,7 +244,7 @@ std::string graph_svg(const CallGraph& g, std::string* note) {
     return svg.substr(at);
 }
 
-std::string html_report(const CallGraph& g) {
+void html_report(const CallGraph& g, const std::function<void(std::string_view)>& emit) {
     std::vector<std::vector<int>> called_by = callers(g);
     std::vector<std::vector<int>> calls(g.nodes.size());
     for (auto [a, b] : g.edges) calls[static_cast<std::size_t>(a)].push_back(b);
@@ -296,19 +315,21 @@ std::string html_report(const CallGraph& g) {
             std::string num = std::to_string(n);
             if (num.size() < 5) h.append(5 - num.size(), ' ');
             h += num + "</a> ";
-            h += text_of(kl.margin);
+            put_text(h, kl.margin);
             auto c = line_calls.find(n);
-            std::string body = linked_text(kl.text, c == line_calls.end() ? no_calls : c->second, g);
-            if (d != def_at.end())
-                h += "<span class=\"def\" id=\"" + node_anchor(d->second) + "\">" + body + "</span>";
-            else
-                h += body;
+            if (d != def_at.end()) h += "<span class=\"def\" id=\"" + node_anchor(d->second) + "\">";
+            put_linked_text(h, kl.text, c == line_calls.end() ? no_calls : c->second, g);
+            if (d != def_at.end()) h += "</span>";
             if (m != msgs.end())
                 for (const Diag* dg : m->second) h += "<span class=\"msg\">" + text_of(dg->text) + "</span>";
             h += "</span>\n";
             if (d != def_at.end())
                 h += "<span class=\"callers\">      called by: " +
                      link_list(g, called_by[static_cast<std::size_t>(d->second)]) + "</span>\n";
+            if (h.size() >= 1 << 16) {
+                emit(h);
+                h.clear();
+            }
         }
         h += "</pre>\n";
         // The variables lists of the file's sections.
@@ -360,7 +381,7 @@ std::string html_report(const CallGraph& g) {
     else
         h += svg;
     h += "</section>\n</body>\n</html>\n";
-    return h;
+    emit(h);
 }
 
 }  // namespace qv

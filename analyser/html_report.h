@@ -6,6 +6,7 @@
 // no scripts, nothing fetched, no fonts of its own.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,9 @@ constexpr std::size_t max_layout_nodes = 1000;
 constexpr std::size_t max_layout_edges = 3000;
 extern int layout_ms;  // 5 seconds
 
-std::string html_report(const CallGraph& g);
+// Writes the page through emit, a part at a time (a page of a large run
+// is never held whole).
+void html_report(const CallGraph& g, const std::function<void(std::string_view)>& emit);
 
 // The SVG of the graph (its links pointing at the page's anchors), or
 // empty with why in *note.

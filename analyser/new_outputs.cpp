@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 #include "analyser/analysis/outline.h"
@@ -74,11 +75,20 @@ bool check_target(const std::string& opt, const std::string& file) {
     return true;
 }
 
-bool write_file(const std::string& opt, const std::string& path, const std::string& bytes) {
+// Creates the file and has produce write it through the function it is
+// given; the first failed write is kept and reported.
+bool write_file(const std::string& opt, const std::string& path,
+                const std::function<void(const std::function<void(std::string_view)>&)>& produce) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return refuse("cannot create " + path + " (" + opt + "): " + std::strerror(errno));
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    int e = errno;
+    bool ok = true;
+    int e = 0;
+    produce([&](std::string_view bytes) {
+        if (ok && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
+            ok = false;
+            e = errno;
+        }
+    });
     if (std::fclose(f) != 0 && ok) {
         ok = false;
         e = errno;
@@ -111,6 +121,7 @@ bool take_long_options(std::vector<std::string>& args) {
         } else if ((name == "dot" || name == "html") && has_value && !value.empty()) {
             (name == "dot" ? new_out.dot_file : new_out.html_file) = value;
             outline.keep = true;
+            if (name == "html") outline.page = true;
         } else {
             err_line(usage);
             outline.failed = true;
@@ -137,8 +148,11 @@ void write_new_outputs() {
     // LOAD_TEM may have added inputs while the run went on.
     if (!check_new_outputs()) return;
     CallGraph g = build_call_graph();
-    if (!new_out.dot_file.empty()) write_file("--dot", new_out.dot_file, dot_text(g, false));
-    if (!new_out.html_file.empty()) write_file("--html", new_out.html_file, html_report(g));
+    using Emit = std::function<void(std::string_view)>;
+    if (!new_out.dot_file.empty())
+        write_file("--dot", new_out.dot_file, [&](const Emit& emit) { emit(dot_text(g, false)); });
+    if (!new_out.html_file.empty())
+        write_file("--html", new_out.html_file, [&](const Emit& emit) { html_report(g, emit); });
 }
 
 }  // namespace qv

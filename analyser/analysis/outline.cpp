@@ -39,7 +39,7 @@ std::string_view trim_line(std::string_view s, bool leading) {
 }  // namespace
 
 void keep_msg(std::string_view text, int line) {
-    if ((!outline.gnu && !outline.keep) || scan.cur_file < 0) return;
+    if ((!outline.gnu && !outline.page) || scan.cur_file < 0) return;
     Diag d{scan.cur_file, line, std::string(text)};
     if (outline.gnu) {
         std::string l = user_path(file_list[static_cast<std::size_t>(d.file)]);
@@ -58,7 +58,7 @@ void keep_def(int name, int file, int line, bool tem_own) {
 }
 
 void keep_line() {
-    if (!outline.keep || scan.cur_file < 0) return;
+    if (!outline.page || scan.cur_file < 0) return;
     FileKept& f = kept_file();
     bool show_margin = indent != 0 && (scan.in_qv || opt_A);
     KeptLine l;
@@ -77,7 +77,7 @@ void keep_line() {
 }
 
 void keep_ref(std::string_view name, int kind) {
-    if (!outline.keep || scan.cur_file < 0) return;
+    if (!outline.page || scan.cur_file < 0) return;
     if (kind != kind_call && kind != kind_tem_load) return;
     int id = intern(name);
     if (id == no_name) return;
@@ -85,7 +85,7 @@ void keep_ref(std::string_view name, int kind) {
 }
 
 void keep_vars(const std::vector<std::string>& priv, const std::vector<std::string>& undecl) {
-    if (!outline.keep || scan.cur_file < 0) return;
+    if (!outline.page || scan.cur_file < 0) return;
     VarSection s;
     s.file = scan.cur_file;
     s.line = scan.src_line;

@@ -57,7 +57,8 @@ struct FileKept {
 
 struct Outline {
     bool gnu = false;      // --gnu: messages on standard error, status 0/1/2
-    bool keep = false;     // --dot or --html: keep definitions and lines
+    bool keep = false;     // --dot or --html: keep the definitions
+    bool page = false;     // --html: keep the lines, references and variables too
     bool utf8 = false;     // --utf8: the listing file in UTF-8 with LF
     bool complete = false; // the run reached its normal end
     bool failed = false;   // a new output was refused or could not be written
