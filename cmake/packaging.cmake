@@ -51,8 +51,8 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME qv-tools)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "QV tools")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "QV application generator tools: design converter, template analyser, installer, design viewer")
+# The synopsis line stays under 80 characters, as Debian's tools ask.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "QV application generator tools for Linux terminals")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Console programs of the QV application generator for Linux terminals.\n\
 sdconv converts design files of every older layout into the current one and\n\

@@ -112,7 +112,9 @@ if [ -n "$deb" ]; then
   [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
   [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
   field Maintainer | grep -q '<.*@.*>' || fail "Maintainer: $(field Maintainer)"
-  [ -n "$(field Description)" ] || fail "no Description"
+  synopsis=$(field Description | head -1)
+  [ -n "$synopsis" ] && [ ${#synopsis} -lt 80 ] || fail "Description's synopsis: '$synopsis'"
+  field Description | sed -n 2p | grep -q '^ [^ ]' || fail "no long description"
   # What dpkg-shlibdeps finds: the C library and the terminal library at
   # least, each with a version, and the graph layout libraries of QVflow's
   # page (their packages give no version).
