@@ -17,6 +17,7 @@
 #include "converter/screen/screen.h"
 #include "pc/console.h"
 #include "pc/dos.h"
+#include "pc/dos_overlay.h"
 
 namespace sdconv {
 
@@ -70,6 +71,9 @@ int end_status = 0;
 // aside (renamed with the tag .DI$) until the new one is whole, and its
 // own name: a failed write must not lose it either.
 std::string kept_dic, kept_dic_name;
+
+// Actions of a dry run already reported.
+std::size_t dry_seen = 0;
 
 // After a failed write: the new files go, the backup takes the design's
 // name again, and the user is told where the original design is now.
@@ -233,6 +237,7 @@ void reset_converter() {
     backups_made.clear();
     written_from_json.clear();
     end_status = 0;
+    dry_seen = 0;
     kept_dic.clear();
     if (ws_ptr) reset_workspace(*ws_ptr);
     xfree(work_area);
@@ -299,7 +304,15 @@ bool read_json_text(const char* name, std::string& text) {
     return true;
 }
 
+void from_json_design_steps(const char* json_path, const Json& j, const std::string& label);
+
+// One design of a JSON file, and in a dry run what it would change.
 void from_json_design(const char* json_path, const Json& j, const std::string& label) {
+    from_json_design_steps(json_path, j, label);
+    dry_report();
+}
+
+void from_json_design_steps(const char* json_path, const Json& j, const std::string& label) {
     Workspace& ws = workspace();
     JsonDesign info;
     std::string why;
@@ -428,6 +441,8 @@ Options parse_options(int argc, char** argv) {
         } else if (!options_end && std::strncmp(a, "--", 2) == 0) {
             if (std::strcmp(a, "--from-json") == 0)
                 o.from_json = true;
+            else if (std::strcmp(a, "--dry-run") == 0)
+                o.dry_run = true;
             else if (o.bad.empty())
                 o.bad = std::string("unknown option ") + a;
         } else {
@@ -435,6 +450,7 @@ Options parse_options(int argc, char** argv) {
         }
     }
     if (o.bad.empty() && o.from_json && o.args.empty()) o.bad = "--from-json needs a JSON file";
+    if (o.bad.empty() && o.dry_run && o.args.empty()) o.bad = "--dry-run needs a PATTERN";
     return o;
 }
 
@@ -451,6 +467,32 @@ std::string usage_lines() {
         at = nl == std::string_view::npos ? u.size() : nl + 1;
     }
     return out + "Try 'sdconv --help' for more.\n";
+}
+
+void dry_report() {
+    if (!pc::dry_run()) return;
+    const std::vector<pc::DryAction> acts = pc::dry_run_actions();
+    std::string what;
+    for (std::size_t i = dry_seen; i < acts.size(); ++i) {
+        const pc::DryAction& a = acts[i];
+        std::string part;
+        switch (a.kind) {
+        case pc::DryAction::rename_file: part = "rename " + a.dos_path + " to " + a.dos_to; break;
+        case pc::DryAction::write_file:
+            part = "write " + a.dos_path + " (" + std::to_string(a.content.size()) + " bytes)";
+            break;
+        case pc::DryAction::delete_file: part = "delete " + a.dos_path; break;
+        case pc::DryAction::make_dir: part = "make the directory " + a.dos_path; break;
+        case pc::DryAction::remove_dir: part = "remove the directory " + a.dos_path; break;
+        case pc::DryAction::run_command: part = "run " + a.program; break;
+        }
+        what += (what.empty() ? "" : i + 1 == acts.size() ? " and " : ", ") + part;
+    }
+    dry_seen = acts.size();
+    if (what.empty())
+        say("\n  - dry run: nothing would change");
+    else
+        say("\n  - dry run, nothing is changed: it would %s", what.c_str());
 }
 
 int pick_loop() {
@@ -481,6 +523,9 @@ int sdconv_main(int argc, char** argv) {
     ws.design_rows = 25;
     ws.design_cols = 80;
     reset_root(ws);
+    // A dry run takes the same steps through the PC layer's dry-run mode,
+    // which changes nothing and keeps what it would have done.
+    if (opts.dry_run) pc::set_dry_run(true);
     if (opts.from_json) return from_json_main(opts.args);
     if (opts.args.empty()) return pick_loop();
 
@@ -497,7 +542,10 @@ int sdconv_main(int argc, char** argv) {
                 alert({std::string(pattern, 40), "... : name too long."});
             continue;
         }
-        const auto convert = [](const char* name) { convert_match(name); };
+        const auto convert = [](const char* name) {
+            convert_match(name);
+            dry_report();
+        };
         if (report_mode().unattended) {
             // No window that waits for a key: the message goes to the
             // console, and the one scan serves the conversions too.

@@ -14,6 +14,7 @@ namespace sdconv {
 // alone, which ends them; everything else is a name or pattern.
 struct Options {
     bool from_json = false;       // --from-json: the names are JSON files of designs
+    bool dry_run = false;         // --dry-run: nothing is changed, what would be is said
     std::vector<const char*> args;
     std::string bad;              // the first unknown option (or what is wrong), "" when all is well
 };
@@ -24,6 +25,10 @@ std::string usage_lines();
 // Writes the designs of the JSON files (names or patterns) as current
 // designs with their dictionaries; 0 when every design was written.
 int from_json_main(const std::vector<const char*>& files);
+
+// In a dry run: what the file just handled would have changed, from the
+// PC layer's list of held actions ("it would rename ... and write ...").
+void dry_report();
 
 // The whole program after pc::boot: returns the exit status, the number of
 // files that matched the arguments (0 after the picker).

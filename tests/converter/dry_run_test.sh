@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# sdconv --dry-run, without a terminal: over the samples and a file that is
+# not a design, nothing on disk changes (names and bytes), the exit status
+# is the number of matches, each file says what would happen, and what it
+# says it would write is what a real run then writes; current designs
+# would be left alone; --from-json --dry-run changes nothing either.
+# Usage: dry_run_test.sh BIN_DIR SOURCE_DIR
+set -u
+bin=$1
+src=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+export PC_HEADLESS=1
+mkdir "$work/d"
+cd "$work/d"
+cp "$src"/samples/sdconv/*.SD .
+printf 'junk' >BAD.SD
+printf 'older backup' >TYPE4.OSD
+snapshot() { find . -printf '%P %s\n' | sort; md5sum ./* | sort; }
+snapshot >../before
+
+"$bin/sdconv" --dry-run '*.SD' </dev/null >../dry
+status=$?
+[ "$status" = 7 ] || fail "dry run: exit status $status, 7 (the matches) expected"
+snapshot | cmp -s - ../before || fail "the dry run changed the folder"
+grep -qF "This .SD file looks trashed" ../dry || fail "the refusal is not given"
+grep -qF "  - type 4: QV 2 beta 2 (July 88)" ../dry || fail "no type line"
+grep -qF "dry run: nothing would change" ../dry || fail "the refused file does not say that nothing would change"
+grep -q 'it would delete .*TYPE4\.OSD, rename .*TYPE4\.SD to .*TYPE4\.OSD, write .*TYPE4\.SD ([0-9]* bytes) and write .*TYPE4\.DIC ([0-9]* bytes)' ../dry ||
+  fail "TYPE4.SD does not say what would happen: $(grep -F TYPE4 ../dry)"
+
+# What the dry run said it would write is what a real run writes.
+"$bin/sdconv" '*.SD' </dev/null >/dev/null
+for f in *.SD *.DIC; do
+  [ "$f" = BAD.SD ] && continue
+  size=$(stat -c %s "$f")
+  grep -qF "$f ($size bytes)" ../dry || fail "the dry run did not say $f would be $size bytes"
+done
+
+# Current designs: left alone.
+snapshot >../converted
+"$bin/sdconv" --dry-run TYPE4.SD QV1.SD </dev/null >../again
+[ $? = 2 ] || fail "dry run of two current designs: not status 2"
+[ "$(grep -c "dry run: nothing would change" ../again)" = 2 ] || fail "current designs: $(cat ../again)"
+snapshot | cmp -s - ../converted || fail "the dry run changed current designs"
+
+# Writing back from JSON as a dry run.
+"$bin/sdview" --json TYPE4.SD >../t.json
+cp ../t.json .
+snapshot >../converted
+"$bin/sdconv" --from-json --dry-run t.json </dev/null >../fromjson
+[ $? = 0 ] || fail "--from-json --dry-run: not status 0"
+grep -q 'rename .*TYPE4\.SD to .*TYPE4\.OSD, .*write .*TYPE4\.DIC' ../fromjson || fail "from JSON: $(cat ../fromjson)"
+snapshot | cmp -s - ../converted || fail "--from-json --dry-run changed the folder"
+"$bin/sdconv" --dry-run </dev/null >/dev/null 2>../err
+[ $? = 2 ] && grep -qF "dry-run needs a PATTERN" ../err || fail "--dry-run without a pattern is not refused"
+echo "dry run: all checks passed"
