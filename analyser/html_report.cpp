@@ -174,6 +174,10 @@ std::string render_with_deadline(const std::string& dot, bool* late) {
         return {};
     }
     if (pid == 0) {
+        // The child never touches the terminal: a crash or a signal ends
+        // it plainly, without the program's own handlers.
+        for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+            ::signal(sig, SIG_DFL);
         ::close(fds[0]);
         std::string svg = render_svg(dot);
         std::size_t done = 0;

@@ -65,8 +65,11 @@ fi
 # On a terminal the message line comes after the program has left the
 # screen, above the shell's next line.
 FAIL_CONTEXT="terminal"
-start_server 80 25 "cd '$WORK/src' && '$PROG' --gnu SUB/LIB.TLB -C -S; echo EXITED \$?; sleep 60"
+# The page's graph is laid out meanwhile (in a child process that leaves
+# the terminal alone).
+start_server 80 25 "cd '$WORK/src' && '$PROG' --gnu --html=page.html SUB/LIB.TLB -C -S; echo EXITED \$?; sleep 60"
 wait_for "EXITED 1"
 pane | grep -B1 -F "EXITED 1" | head -1 | grep -qxF "sub/Lib.tlb:3: Else has no matching If" ||
   fail "the message line is not just above the shell's next line"
+grep -q '<svg' "$WORK/src/page.html" || fail "no graph on the page made on the terminal"
 echo "gnu diagnostics: all checks passed"
