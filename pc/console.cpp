@@ -30,6 +30,7 @@ struct Console {
     // what it gets headless (DOS standard output as written, the rows
     // leaving the screen, the final screen) while the terminal shows it live.
     bool transcript = false;
+    term::Hint hint;  // what a small terminal keeps in view, the program's cut edges
     std::string captured;
     std::chrono::steady_clock::time_point last_present{};
 #ifdef PC_TEST_CRASH_TRIGGER
@@ -88,7 +89,7 @@ void show_screen() {
                                  peekb(bda::seg, bda::active_page) % 8 *
                                      (peekw(bda::seg, bda::page_size) / 2);
     term::show(cells, screen_rows(), screen_cols(), config().adapter == Adapter::mono, row, col,
-               cursor_visible());
+               cursor_visible(), con().hint);
 }
 
 }  // namespace
@@ -123,6 +124,7 @@ void boot(const BootOptions& options) {
 #endif
 
     c.mode = Mode::headless;
+    c.hint = term::Hint{};
     c.shut = false;
     c.last_was_cr = false;
     c.captured.clear();
@@ -158,6 +160,28 @@ void boot(const BootOptions& options) {
 }
 
 Mode mode() { return con().mode; }
+
+void set_focus(int row, int col, int rows, int cols) {
+    term::Hint& h = con().hint;
+    h.focus_row = row;
+    h.focus_col = col;
+    h.focus_rows = rows > 0 && cols > 0 ? rows : 0;
+    h.focus_cols = rows > 0 && cols > 0 ? cols : 0;
+}
+
+void set_focus_point(int row, int col) {
+    term::Hint& h = con().hint;
+    h.point_row = row;
+    h.point_col = col;
+}
+
+void set_cut_edges(bool top, bool bottom, bool left, bool right) {
+    term::Hint& h = con().hint;
+    h.cut_top = top;
+    h.cut_bottom = bottom;
+    h.cut_left = left;
+    h.cut_right = right;
+}
 
 void present() {
     Console& c = con();

@@ -60,6 +60,20 @@ void present();
 // twice does nothing the second time.
 void shutdown();
 
+// A terminal smaller than the PC screen shows the part that holds the
+// cursor (also a hidden one) and as much as fits of the window in use,
+// moving as they move, with a mark on each edge where it cuts the screen.
+// set_focus names that window (0-based, frame included; rows 0: none).
+void set_focus(int row, int col, int rows, int cols);
+// While the cursor is hidden, the spot the user works at instead (the
+// entry under a list's bar); row -1: none.
+void set_focus_point(int row, int col);
+// A program whose screen is itself a view of something larger (sdview's
+// view of a tall design) names the edges where that is cut off; the
+// terminal marks them as it marks its own cuts.  Neither call changes the
+// PC screen or anything written headless.
+void set_cut_edges(bool top, bool bottom, bool left, bool right);
+
 // Steps the terminal aside for a child process and back (dos_exec_comspec).
 void suspend();
 void resume();

@@ -14,7 +14,8 @@
 //     programs' formatting stays that of the "C" locale; when it is not
 //     UTF-8, C.UTF-8 is used where present, and a glyph the locale cannot
 //     show in one cell is drawn as "?";
-//   - a PC screen larger than the terminal shows its top left part, a
+//   - a PC screen larger than the terminal shows the part that holds the
+//     cursor and the window in use, with marks where it is cut (view.h); a
 //     smaller one leaves the rest of the terminal blank.
 #include "pc/terminal.h"
 
@@ -162,13 +163,52 @@ void handle_events(Term& t) {
 }
 
 // Draws the cells of `cells` that differ from `t.shown`, the cells last
-// drawn (all of them when redraw_all or the size or adapter changed),
-// records them in `t.shown`, and places the cursor.
+// drawn (all of them when redraw_all, the size or adapter changed or the
+// view moved), records them in `t.shown`, and places the cursor.  A screen
+// larger than the terminal is seen through the view of pc/view.h.
 void paint(Term& t, const std::uint16_t* cells, int rows, int cols, bool mono, int cursor_row,
            int cursor_col, bool cursor_visible) {
-    bool all = t.redraw_all || rows != t.shown_rows || cols != t.shown_cols || mono != t.shown_mono;
-    if (all && (rows < t.shown_rows || cols < t.shown_cols)) werase(stdscr);
-    int vis_rows = std::min(rows, LINES), vis_cols = std::min(cols, COLS);
+    const Hint& h = t.hint;
+    view::Keep keep_r, keep_c;
+    const bool at_cursor = cursor_visible || h.point_row < 0;
+    const int point_r = at_cursor ? cursor_row : h.point_row, point_c = at_cursor ? cursor_col : h.point_col;
+    if (point_r >= 0 && point_r < rows && point_c >= 0 && point_c < cols && (cursor_visible || !at_cursor)) {
+        keep_r.point = point_r;
+        keep_c.point = point_c;
+    }
+    if (h.focus_rows > 0 && h.focus_cols > 0) {
+        keep_r.first = h.focus_row;
+        keep_r.last = h.focus_row + h.focus_rows - 1;
+        keep_c.first = h.focus_col;
+        keep_c.last = h.focus_col + h.focus_cols - 1;
+    }
+    const view::Span sr = view::fit(rows, LINES, keep_r, t.span_r.origin);
+    const view::Span sc = view::fit(cols, COLS, keep_c, t.span_c.origin);
+    const int vis_rows = std::max(0, std::min(rows - sr.origin, LINES));
+    const int vis_cols = std::max(0, std::min(cols - sc.origin, COLS));
+    // Marks: where the terminal cuts the screen, and the program's own cut
+    // edges where the screen's edge is on the terminal.
+    const bool top_shown = sr.origin == 0, bottom_shown = sr.origin + LINES >= rows;
+    const bool left_shown = sc.origin == 0, right_shown = sc.origin + COLS >= cols;
+    const int mark_top = sr.lead || (h.cut_top && top_shown) ? 0 : -1;
+    const int mark_bottom = sr.trail ? LINES - 1 : h.cut_bottom && bottom_shown ? vis_rows - 1 : -1;
+    const int mark_left = sc.lead || (h.cut_left && left_shown) ? 0 : -1;
+    const int mark_right = sc.trail ? COLS - 1 : h.cut_right && right_shown ? vis_cols - 1 : -1;
+    const bool moved = sr.origin != t.span_r.origin || sc.origin != t.span_c.origin ||
+                       mark_top != t.mark_top || mark_bottom != t.mark_bottom ||
+                       mark_left != t.mark_left || mark_right != t.mark_right;
+    bool all = t.redraw_all || moved || rows != t.shown_rows || cols != t.shown_cols ||
+               mono != t.shown_mono;
+    if (all && (moved || rows < t.shown_rows || cols < t.shown_cols)) werase(stdscr);
+    t.span_r = sr;
+    t.span_c = sc;
+    t.mark_top = mark_top;
+    t.mark_bottom = mark_bottom;
+    t.mark_left = mark_left;
+    t.mark_right = mark_right;
+    auto on_mark = [&](int tr, int tc) {
+        return tr == mark_top || tr == mark_bottom || tc == mark_left || tc == mark_right;
+    };
     bool changed = all;
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
@@ -176,11 +216,22 @@ void paint(Term& t, const std::uint16_t* cells, int rows, int cols, bool mono, i
             std::uint16_t cell = cells[i];
             if (!all && t.shown[i] == cell) continue;
             t.shown[i] = cell;
-            if (r < vis_rows && c < vis_cols) {
-                draw_cell(t, r, c, cell, mono);
+            const int tr = r - sr.origin, tc = c - sc.origin;
+            if (tr >= 0 && tr < vis_rows && tc >= 0 && tc < vis_cols && !on_mark(tr, tc)) {
+                draw_cell(t, tr, tc, cell, mono);
                 changed = true;
             }
         }
+    if (all) {
+        for (int tr = 0; tr < vis_rows; ++tr) {
+            if (mark_left >= 0) draw_cell(t, tr, mark_left, view::mark_left, false);
+            if (mark_right >= 0) draw_cell(t, tr, mark_right, view::mark_right, false);
+        }
+        for (int tc = 0; tc < vis_cols; ++tc) {
+            if (mark_top >= 0) draw_cell(t, mark_top, tc, view::mark_up, false);
+            if (mark_bottom >= 0) draw_cell(t, mark_bottom, tc, view::mark_down, false);
+        }
+    }
     t.shown_rows = rows;
     t.shown_cols = cols;
     t.shown_mono = mono;
@@ -189,12 +240,13 @@ void paint(Term& t, const std::uint16_t* cells, int rows, int cols, bool mono, i
     t.cursor_col = cursor_col;
     t.cursor_visible = cursor_visible;
 
-    bool cursor_on = cursor_visible && cursor_row >= 0 && cursor_row < vis_rows &&
-                     cursor_col >= 0 && cursor_col < vis_cols;
+    const int cur_r = cursor_row - sr.origin, cur_c = cursor_col - sc.origin;
+    bool cursor_on = cursor_visible && cur_r >= 0 && cur_r < vis_rows && cur_c >= 0 &&
+                     cur_c < vis_cols && !on_mark(cur_r, cur_c);
     int y, x;
     getyx(stdscr, y, x);
-    if (cursor_on && (y != cursor_row || x != cursor_col)) {
-        wmove(stdscr, cursor_row, cursor_col);
+    if (cursor_on && (y != cur_r || x != cur_c)) {
+        wmove(stdscr, cur_r, cur_c);
         changed = true;
     }
     // Hide the cursor before the update and show it after, so that it is
@@ -341,6 +393,9 @@ Start start(int final_text_fd) {
     prepare_glyphs(t);
     prepare_sequences(t);
     t.shown_rows = t.shown_cols = 0;
+    t.span_r = t.span_c = view::Span{};
+    t.mark_top = t.mark_bottom = t.mark_left = t.mark_right = -1;
+    t.hint = Hint{};
     t.redraw_all = true;
     t.cursor_mode = -1;
     t.input.clear();
@@ -364,9 +419,10 @@ int rows() { return T().screen ? LINES : 25; }
 int cols() { return T().screen ? COLS : 80; }
 
 void show(const std::uint16_t* cells, int nrows, int ncols, bool mono, int cursor_row,
-          int cursor_col, bool cursor_visible) {
+          int cursor_col, bool cursor_visible, const Hint& hint) {
     Term& t = T();
     if (!t.screen || g_suspended || g_restored || !cells) return;
+    t.hint = hint;
     handle_events(t);
     nrows = std::max(nrows, 0);
     ncols = std::max(ncols, 0);

@@ -26,11 +26,22 @@ Start start(int final_text_fd);
 // Terminal size in cells.
 int rows();
 int cols();
+// What a terminal smaller than the PC screen keeps in view besides the
+// cursor, and the edges where the program's own screen cuts off something
+// larger (marked as the terminal marks the edges where it cuts the screen).
+struct Hint {
+    int focus_row = 0, focus_col = 0, focus_rows = 0, focus_cols = 0;  // the window in use; rows 0: none
+    int point_row = -1, point_col = -1;  // kept in view instead of a hidden cursor; -1: none
+    bool cut_top = false, cut_bottom = false, cut_left = false, cut_right = false;
+};
 // Shows `cells` (rows x cols 16-bit cells, character | attribute << 8,
 // `mono` picks the monochrome attribute meaning) and the cursor (row/col
-// 0-based; hidden when !visible).  Sends only what changed since the last call.
+// 0-based; hidden when !visible).  Sends only what changed since the last
+// call.  A screen larger than the terminal shows the part that holds the
+// cursor (or the hint's point while the cursor is hidden) and as much of
+// the focus as fits, with marks on the edges where it is cut (pc/view.h).
 void show(const std::uint16_t* cells, int rows, int cols, bool mono,
-          int cursor_row, int cursor_col, bool cursor_visible);
+          int cursor_row, int cursor_col, bool cursor_visible, const Hint& hint);
 // Next DOS key byte: a character key as its code, an extended key as 0
 // then its scan code on the following call.  wait=false returns -1 at
 // once when nothing is ready; wait=true blocks.

@@ -15,6 +15,8 @@
 #include <string>
 
 #include "pc/attr.h"
+#include "pc/terminal.h"
+#include "pc/view.h"
 
 namespace pc::term::detail {
 
@@ -54,6 +56,11 @@ struct Term {
     int cursor_mode = -1;  // curs_set state sent last, -1 unknown
     int cursor_row = 0, cursor_col = 0;  // the cursor last asked for
     bool cursor_visible = false;
+    Hint hint;  // the one last passed to show()
+    // The view drawn last: origins and the terminal rows and columns that
+    // show marks (-1: none).
+    view::Span span_r, span_c;
+    int mark_top = -1, mark_bottom = -1, mark_left = -1, mark_right = -1;
 
     // Glyph of every code page 437 byte for ncurses, and as UTF-8 for the
     // signal path's final screen text.

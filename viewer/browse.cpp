@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "pc/console.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "viewer/describe.h"
@@ -103,6 +104,8 @@ void Browser::draw() {
     const int view_rows = status ? scr.rows - 1 : scr.rows;
     int off_r, off_c;
     view_origin(img.rows, img.cols, view_rows, scr.cols, off_r, off_c);
+    // A terminal marks the edges where the design goes on beyond the view.
+    pc::set_cut_edges(off_r > 0, off_r + view_rows < img.rows, off_c > 0, off_c + scr.cols < img.cols);
     for (int r = 0; r < view_rows; ++r)
         for (int c = 0; c < scr.cols; ++c) {
             int dr = r + off_r, dc = c + off_c;
@@ -249,6 +252,7 @@ bool Browser::run() {
     draw();
     while (step(read_key())) {
     }
+    pc::set_cut_edges(false, false, false, false);
     set_cursor_shape(0x0607);
     return !quit_;
 }

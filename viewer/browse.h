@@ -4,7 +4,8 @@
 // order.  Stepping shows one box at a time, alone at its place on a
 // dark-grey shade, in its own attributes: box 0 (the full-screen box),
 // box 1 and so on, then the whole design again.  A screen smaller than the
-// design shows the part that holds the box being shown.  When the screen
+// design shows the part that holds the box being shown; on a terminal the
+// edges where the design goes on beyond it are marked.  When the screen
 // has a row below the design, a status line there names the file, the
 // box (its place in the list and the number of boxes) and the box's
 // record: "TYPE4.SD  box 2 of 3  CUSTREC".

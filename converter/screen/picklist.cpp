@@ -6,6 +6,7 @@
 #include "converter/screen/helpers.h"
 #include "converter/screen/input.h"
 #include "converter/screen/video.h"
+#include "pc/console.h"
 
 namespace {
 
@@ -21,6 +22,13 @@ std::uint8_t* slots = nullptr;  // per slot: screen row, text column
 
 int slot_row(int s) { return slots[2 * s]; }
 int slot_col(int s) { return slots[2 * s + 1]; }
+
+// The cursor is hidden while the list is shown: a terminal smaller than
+// the screen keeps the entry under the bar in view instead.
+void point_at_bar(int cur) {
+    const int s = cur - top;
+    if (s >= 0 && s < page) pc::set_focus_point(slot_row(s) - 1, slot_col(s) - 1);
+}
 
 // The list area: the interior without the scroll bar's column, in the
 // BIOS's 0-based coordinates.
@@ -314,6 +322,7 @@ int pick_list(plist& list) {
 
     int result = -1;
     for (;;) {
+        point_at_bar(list.current);
         const int k = wait_key();
         // A list without entries has nothing to choose: Enter gives up like
         // Esc, and the keys that would move or search beep.
@@ -329,6 +338,7 @@ int pick_list(plist& list) {
         }
         list.current = plist_move(k, list.current);
     }
+    pc::set_focus_point(-1, -1);
     xfree(slots);
     slots = nullptr;
     pop_image(list);

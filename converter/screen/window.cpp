@@ -6,6 +6,7 @@
 
 #include "converter/screen/helpers.h"
 #include "converter/screen/video.h"
+#include "pc/console.h"
 #include "pc/dos.h"
 
 std::uint16_t att_frame = 0x0F00;
@@ -23,6 +24,17 @@ constexpr int stack_slots = 20;
 constexpr int stack_limit = 10;
 std::array<std::uint16_t*, stack_slots> images{};
 int depth = 0;
+// The window of each image, whose top one a small terminal keeps in view.
+std::array<win, stack_slots> shown{};
+
+void focus_top() {
+    if (depth == 0) {
+        pc::set_focus(0, 0, 0, 0);
+        return;
+    }
+    const win& w = shown[static_cast<std::size_t>(depth - 1)];
+    pc::set_focus(w.row - 1, w.col - 1, w.height, w.width);
+}
 
 unsigned offset_of(int row, int col) { return static_cast<unsigned>((row - 1) * 160 + (col - 1) * 2); }
 
@@ -124,8 +136,10 @@ void push_image(const win& w) {
     }
     const std::size_t cells = static_cast<std::size_t>(w.height + 1) * static_cast<std::size_t>(w.width + 1);
     auto* buf = static_cast<std::uint16_t*>(xalloc(cells * 2));
+    shown[static_cast<std::size_t>(depth)] = w;
     images[static_cast<std::size_t>(depth++)] = buf;
     save_rect(w, buf);
+    focus_top();
 }
 
 // Popping an empty stack does nothing: every caller pops what it pushed.
@@ -135,6 +149,7 @@ void pop_image(const win& w) {
     restore_rect(w, buf);
     xfree(buf);
     buf = nullptr;
+    focus_top();
 }
 
 int image_depth() { return depth; }
@@ -152,6 +167,7 @@ void reset_windows() {
         xfree(images[static_cast<std::size_t>(--depth)]);
         images[static_cast<std::size_t>(depth)] = nullptr;
     }
+    focus_top();
     att_frame = 0x0F00;
     att_normal = 0x0F00;
     att_high = 0x7000;

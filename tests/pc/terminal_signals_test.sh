@@ -23,11 +23,13 @@ wait_gone "== stopped =="
 [ "$(pane | sed -n 1p | sed 's/ *$//')" = "╔══ KEYECHO ══╗" ] || fail "screen after SIGSTOP"
 tmx send-keys -t t y
 wait_for "01: 79"
-# A smaller terminal shows the top left of the screen and keys go on.
+# A smaller terminal shows the top left of the screen (where the cursor
+# is), marks the edges where it cuts the screen, and keys go on.
 tmx resize-window -t t -x 40 -y 12
 tmx send-keys -t t z
 wait_for "02: 7A"
-[ "$(pane | sed -n 2p | sed 's/ *$//')" = "║ ☼ │▒█ ►◄▲▼ ║ red  reverse" ] || fail "after resize"
+[ "$(pane | sed -n 2p | sed 's/ *$//')" = "║ ☼ │▒█ ►◄▲▼ ║ red  reverse            ►" ] || fail "after resize"
+[ "$(pane | sed -n 12p)" = "$(printf '▼%.0s' {1..40})" ] || fail "no mark on the bottom edge"
 kill -TERM "$pid"
 check_after 143 "02: 7A"
 

@@ -1,5 +1,5 @@
 # Shared by the terminal's tmux tests (sourced, not run by itself): runs
-# pc_keyecho in a detached tmux pane of 80 x 25 between two snapshots of the
+# pc_keyecho (or $PROG) in a detached tmux pane between two snapshots of the
 # pane's terminal modes.  The tmux plumbing (tmx, pane, fail, wait_for,
 # wait_gone) comes from tests/tmux_lib.sh.  Arguments: BIN_DIR SOURCE_DIR.
 source "$(dirname "${BASH_SOURCE[0]}")/../tmux_lib.sh" || exit 1
@@ -7,8 +7,8 @@ tmux_test pcterm pc_keyecho
 
 # start_pane TERM [program arguments]: a new tmux server with one pane
 # running the program (with the environment settings in $PANE_ENV, in the
-# directory $PANE_DIR; TERM "-" leaves TERM unset); $WORK/pid gets its
-# process id.
+# directory $PANE_DIR, $PANE_COLS x $PANE_ROWS, 80 x 25 unless set; TERM "-"
+# leaves TERM unset); $WORK/pid gets its process id.
 start_pane() {
     local term="TERM=$1"
     [ "$1" = - ] && term="-u TERM"
@@ -35,7 +35,7 @@ stty -g >"$WORK/after"
 echo "== shell again =="
 exec sleep 300
 SCRIPT
-    start_server 80 25 \
+    start_server "${PANE_COLS:-80}" "${PANE_ROWS:-25}" \
         "env -u PC_HEADLESS -u PC_ADAPTER -u PC_DRIVES -u COMSPEC $term LC_ALL=C.UTF-8 ${PANE_ENV:-} bash --norc --noprofile '$WORK/run.sh'"
 }
 
