@@ -167,7 +167,73 @@ const DirIndex* index_of(const std::string& dir) {
     return &(cache[dir] = std::move(idx));
 }
 
+// The aliases of one directory.
+struct AliasTable {
+    std::map<std::string, std::string> of_host;  // host name -> alias
+    std::map<std::string, std::string> host_of;  // alias -> host name
+};
+
+std::map<std::string, AliasTable>& alias_tables() {
+    static std::map<std::string, AliasTable> tables;
+    return tables;
+}
+
+bool needs_alias(std::string_view n) { return !n.empty() && n[0] != '.' && !dos_name_ok(n); }
+
+void give_alias(AliasTable& t, const DirIndex* idx, const std::string& host) {
+    if (t.of_host.count(host)) return;
+    constexpr int most = 999999;  // "~999999" leaves one character of the base
+    for (int n = 1; n <= most; ++n) {
+        std::string a = dos_alias(host, n);
+        if (t.host_of.count(a) || (idx && idx->names.count(a))) continue;
+        t.host_of[a] = host;
+        t.of_host[host] = std::move(a);
+        return;
+    }
+}
+
+// Gives every name of the directory that has none its alias, in sorted order.
+AliasTable& aliases_of(const std::string& dir) {
+    AliasTable& t = alias_tables()[dir];
+    const DirIndex* idx = index_of(dir);
+    if (!idx) return t;
+    for (const auto& [upper, hosts] : idx->names)
+        for (const std::string& h : hosts)
+            if (needs_alias(h)) give_alias(t, idx, h);
+    return t;
+}
+
 }  // namespace
+
+std::string shown_name(const std::string& dir, const std::string& host_name) {
+    if (host_name.empty() || host_name[0] == '.') return {};
+    if (dos_name_ok(host_name)) return ascii_upper(host_name);
+    auto& tables = alias_tables();
+    auto t = tables.find(dir);
+    if (t != tables.end()) {
+        auto it = t->second.of_host.find(host_name);
+        if (it != t->second.of_host.end()) return it->second;
+    }
+    AliasTable& all = aliases_of(dir);
+    give_alias(all, index_of(dir), host_name);  // a name the index does not hold yet
+    return all.of_host[host_name];
+}
+
+std::optional<std::string> alias_host(const std::string& dir, const std::string& name) {
+    if (name.find('~') == std::string::npos) return std::nullopt;
+    const std::string upper = ascii_upper(name);
+    auto& tables = alias_tables();
+    auto t = tables.find(dir);
+    if (t == tables.end() || !t->second.host_of.count(upper)) {
+        AliasTable& all = aliases_of(dir);
+        auto it = all.host_of.find(upper);
+        if (it == all.host_of.end()) return std::nullopt;
+        return it->second;
+    }
+    return t->second.host_of.at(upper);
+}
+
+void clear_aliases() { alias_tables().clear(); }
 
 std::optional<std::string> find_name(const std::string& dir, const std::string& name) {
     const std::string upper = ascii_upper(name);

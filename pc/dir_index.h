@@ -18,6 +18,21 @@ std::optional<std::string> find_name(const std::string& dir, const std::string& 
 // byte for byte (empty when there is none).
 std::vector<std::string> case_matches(const std::string& dir, const std::string& name);
 
+// Host names that are no DOS names (longer than 8.3, blanks, two dots,
+// bytes DOS cannot hold) are given aliases NAME~N.EXT, one per host name
+// and directory, kept for the run (until clear_aliases): a name removed
+// and made again gets its alias back, and no alias is given twice in a
+// directory or takes the DOS name of an entry there.  Within a directory
+// the names are given their numbers in sorted order, as they are first met.
+
+// The DOS name a host entry of `dir` is shown as: its upper-case form when
+// it is a DOS name, else its alias; empty for a hidden (dot) name.
+std::string shown_name(const std::string& dir, const std::string& host_name);
+// The host name an alias of `dir` stands for (compared in upper case).
+std::optional<std::string> alias_host(const std::string& dir, const std::string& name);
+// Forgets every alias.
+void clear_aliases();
+
 // One change the layer makes to a directory: taken before the change, it
 // knows whether that directory's index was current; after the change the
 // index is updated and re-stamped, or dropped when it was not current.

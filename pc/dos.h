@@ -20,6 +20,18 @@
 //   Host names beginning with a dot are hidden and never listed or matched
 //   by a wildcard.
 //
+// Aliases
+//   A host name that is no DOS name (longer than 8.3, with blanks, two
+//   dots, a dot at the end, or bytes DOS cannot hold such as UTF-8) is
+//   given an alias NAME~N.EXT (dos_alias in dos_names.h): "my design.sd" is
+//   MYDESI~1.SD.  Directory searches list the alias and wildcards match it;
+//   every call takes it, in any case, and reaches the host file by its own
+//   name.  An alias is kept for the run, one per host name and directory
+//   (numbered in sorted order as the directory is first met, never the
+//   DOS name of another entry there), so a file renamed away and made again
+//   through its alias gets its host name back.  The host name itself, typed
+//   as it is, works too.
+//
 // Case twins
 //   Two or more host entries whose names differ only in case ("a.sd" and
 //   "A.SD") are one DOS name, and a program cannot tell which of them it
@@ -27,7 +39,9 @@
 //   but nothing is changed through such a name: create, open for writing
 //   (modes 1 and 2), rename (of the twin itself), delete, mkdir and rmdir
 //   fail with error 5 and leave every twin as it was.  host_twins() names
-//   them, so that a program can say which files are in the way.
+//   them, so that a program can say which files are in the way.  An alias
+//   (above) names one entry, so long names that differ only in case are
+//   each reached, and changed, through their own aliases.
 //   A create (3Ch) of a name that exists on the host only in another case
 //   ("A.SD" where "a.sd" is) truncates that file, as DOS does: it is the
 //   file of that DOS name.  The one exception is a name this run has
@@ -43,8 +57,9 @@
 // access code, 15 invalid drive, 18 no more files, 25 seek error, 29 write
 // fault, 30 read fault, 31 general failure).
 //
-// The services live in rooms of their own: dos_names (8.3 names and
-// wildcards), dir_index (the case-insensitive directory index), dos_paths
+// The services live in rooms of their own: dos_names (8.3 names, aliases and
+// wildcards), dir_index (the case-insensitive directory index and the
+// aliases of each directory), dos_paths
 // (drives, current directories, path resolution), dos_files (handles and
 // searches), dos_exec (memory, running programs, the exit) and dos_state
 // (the state they share, the last error, faults and reset).
@@ -108,7 +123,7 @@ struct FindData {
     std::uint8_t attrib = 0;
     std::uint16_t time = 0, date = 0;  // DOS packed time and date
     std::uint32_t size = 0;            // capped at FFFFFFFFh
-    char name[13] = {};                // upper case, NUL-terminated
+    char name[13] = {};                // upper case or the alias, NUL-terminated
     std::string host_name;             // the entry's name on the host
     // search state
     std::uint32_t search_id = 0;
@@ -116,9 +131,8 @@ struct FindData {
 };
 // 4Eh: ordinary files always; directories too when attr has 10h.  The
 // pattern's last component holds the wildcards; "." and ".." are reported
-// for directory searches in a subdirectory, as DOS does.  A name whose
-// host form cannot be shown as a DOS name (longer than 8.3, or with
-// characters DOS does not allow) is not listed.  Returns 1 found, 0 none.
+// for directory searches in a subdirectory, as DOS does.  A host name
+// that is no DOS name is listed by its alias.  Returns 1 found, 0 none.
 int dos_find_first(const char* pattern, std::uint8_t attr, FindData& fd);
 int dos_find_next(FindData& fd);  // 4Fh: 1 found, 0 no more files
 

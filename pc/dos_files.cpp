@@ -306,7 +306,8 @@ int dos_find_first(const char* pattern, std::uint8_t attr, FindData& fd) {
         if (DIR* dp = ::opendir(r.host.c_str())) {
             while (dirent* de = ::readdir(dp)) {
                 std::string n(de->d_name);
-                if (!dos_name_ok(n) || !wild_match(name_part, n)) continue;
+                std::string shown = shown_name(r.host, n);
+                if (shown.empty() || !wild_match(name_part, shown)) continue;
                 struct stat st;
                 std::string host = join_host(r.host, {n});
                 Entry e;
@@ -323,7 +324,7 @@ int dos_find_first(const char* pattern, std::uint8_t attr, FindData& fd) {
                 } else {
                     e.listed = false;  // devices, sockets and pipes are no DOS files
                 }
-                e.dos_name = ascii_upper(n);
+                e.dos_name = std::move(shown);
                 e.host_name = n;
                 dos_stamp(st.st_mtime, e.date, e.time);
                 found.push_back(std::move(e));

@@ -12,7 +12,7 @@ std::string ascii_upper(std::string_view s) {
 }
 
 bool dos_name_ok(std::string_view n) {
-    if (n.empty() || n[0] == '.') return false;
+    if (n.empty() || n[0] == '.' || n.back() == '.') return false;
     std::size_t dot = n.find('.');
     if (dot != std::string_view::npos && n.find('.', dot + 1) != std::string_view::npos)
         return false;
@@ -27,6 +27,39 @@ bool dos_name_ok(std::string_view n) {
         if (u < 0x20 || u >= 0x7F || forbidden.find(c) != std::string_view::npos) return false;
     }
     return true;
+}
+
+namespace {
+
+// The characters of one field of an alias.
+std::string alias_field(std::string_view s) {
+    static constexpr std::string_view forbidden = "\"*+,/:;<=>?[\\]|";
+    std::string out;
+    for (char c : s) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (c == ' ' || c == '.') continue;
+        if (u >= 0x80 && u < 0xC0) continue;  // the rest of a UTF-8 sequence
+        if (u < 0x20 || u >= 0x7F || forbidden.find(c) != std::string_view::npos)
+            out += '_';
+        else
+            out += ascii_upper(c);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string dos_alias(std::string_view host_name, int n) {
+    std::size_t dot = host_name.rfind('.');
+    if (dot == 0) dot = std::string_view::npos;  // ".profile" has no extension
+    std::string base = alias_field(host_name.substr(0, dot));
+    std::string ext = dot == std::string_view::npos ? std::string() : alias_field(host_name.substr(dot + 1));
+    const std::string tail = "~" + std::to_string(n);
+    if (base.empty()) base = "_";
+    if (base.size() + tail.size() > 8) base.resize(tail.size() < 8 ? 8 - tail.size() : 1);
+    std::string out = base + tail;
+    if (!ext.empty()) out += "." + ext.substr(0, 3);
+    return out;
 }
 
 namespace {

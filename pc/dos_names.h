@@ -12,10 +12,18 @@ namespace pc {
 char ascii_upper(char c);
 std::string ascii_upper(std::string_view s);
 
-// True when a host name can be shown as a DOS 8.3 name: one dot at most,
-// a base of 1 to 8 and an extension of at most 3 characters, and no byte a
-// DOS name cannot hold (controls, blanks, 7Fh and above, "*+,/:;<=>?[\]|).
+// True when a host name can be shown as a DOS 8.3 name: one dot at most
+// and not at the end, a base of 1 to 8 and an extension of at most 3
+// characters, and no byte a DOS name cannot hold (controls, blanks, 7Fh and
+// above, "*+,/:;<=>?[\]|).
 bool dos_name_ok(std::string_view host_name);
+
+// The DOS alias number n (1 and up) of a host name that is no DOS name:
+// the name split at its last dot, blanks and dots dropped, each character
+// DOS cannot hold (a UTF-8 sequence counts as one) made "_", letters in
+// upper case; then the base cut so that "~n" follows within 8 characters,
+// and the extension's first 3 characters ("my design.sd", 1: MYDESI~1.SD).
+std::string dos_alias(std::string_view host_name, int n);
 
 // DOS wildcard match of one name against one pattern, 8.3 style: name and
 // extension compared as separate fields split at the last dot, `?` matches

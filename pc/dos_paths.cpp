@@ -73,6 +73,16 @@ Resolved resolve(std::string_view path, bool check_twins) {
         while (c.size() > 1 && c.back() == '.') c.pop_back();
         std::string dir = join_host(drv.root, r.parts);
         std::optional<std::string> found = find_name(dir, c);
+        // An alias (MYDESI~1.SD) stands for exactly its host name, made as
+        // that name when it is gone.
+        bool via_alias = false;
+        if (!found) {
+            if (std::optional<std::string> host = alias_host(dir, c)) {
+                via_alias = true;
+                c = *host;
+                if (exists(join_host(dir, {c}))) found = c;
+            }
+        }
         if (!last) {
             if (!found || !is_dir(join_host(drv.root, r.parts) + "/" + *found)) {
                 s.error = 3;
@@ -83,7 +93,8 @@ Resolved resolve(std::string_view path, bool check_twins) {
             r.last_exists = found.has_value();
             r.given = c;
             r.parts.push_back(found ? *found : c);
-            if (check_twins && found) {
+            // An alias names one host entry, never twins.
+            if (check_twins && found && !via_alias) {
                 std::vector<std::string> all = case_matches(dir, c);
                 if (all.size() >= 2) r.twins = std::move(all);
             }

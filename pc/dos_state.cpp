@@ -90,6 +90,7 @@ void reset_dos() {
     s.searches.clear();
     clear_dir_indexes();
     reset_overlay();
+    clear_aliases();
     s.fault_at.fill(0);
     s.count.fill(0);
     s.removed.clear();

@@ -50,14 +50,18 @@ TEST(DosWildcards, EightThreeFields) {
         EXPECT_EQ(pc::wild_match(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
 }
 
-TEST(DosFind, ListsDosNamesOnlyAndDirectoriesOnRequest) {
+TEST(DosFind, ListsDosNamesAndAliasesAndDirectoriesOnRequest) {
     Harness h;
     for (const char* f : {"b.sd", "A.SD", "readme", "toolongname.sd", "x.sdxx", ".hidden.sd",
                           "two.dots.sd", "has blank.sd", "pl+us.sd", "sub/inner.sd"})
         h.write_file(f, "x");
     h.write_file("b.sd", "12345");
-    EXPECT_EQ(find_all("*.*"), (Names{"A.SD", "B.SD", "README"}));
-    EXPECT_EQ(find_all("*.*", pc::attr::directory), (Names{"A.SD", "B.SD", "README", "SUB"}));
+    const Names files = {"A.SD", "B.SD", "HASBLA~1.SD", "PL_US~1.SD", "README", "TOOLON~1.SD", "TWODOT~1.SD",
+                         "X~1.SDX"};
+    EXPECT_EQ(find_all("*.*"), files);
+    Names with_dir = files;
+    with_dir.insert(with_dir.begin() + 5, "SUB");
+    EXPECT_EQ(find_all("*.*", pc::attr::directory), with_dir);
     EXPECT_EQ(find_all("*"), (Names{"README"}));
     EXPECT_EQ(find_all("C:\\SUB\\*.*", pc::attr::directory), (Names{".", "..", "INNER.SD"}));
     EXPECT_EQ(find_all("sub/*.sd"), (Names{"INNER.SD"}));
