@@ -266,10 +266,12 @@ std::optional<std::string> find_name(const std::string& dir, const std::string& 
 
 std::vector<std::string> case_matches(const std::string& dir, const std::string& name) {
     const DirIndex* idx = index_of(dir);
-    if (!idx) return {};
-    auto it = idx->names.find(ascii_upper(name));
-    if (it == idx->names.end()) return {};
-    return {it->second.begin(), it->second.end()};
+    const std::string upper = ascii_upper(name);
+    std::set<std::string> names;
+    if (idx)
+        if (auto it = idx->names.find(upper); it != idx->names.end()) names = it->second;
+    if (dry_run()) overlay_names(dir, upper, names);
+    return {names.begin(), names.end()};
 }
 
 DirChange::DirChange(const std::string& host_path) {

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 
+#include "pc/dir_index.h"
 #include "pc/dos_names.h"
 #include "pc/dos_paths.h"
 #include "pc/dos_state.h"
@@ -180,9 +181,11 @@ void overlay_list(const std::string& dir, std::string_view pattern, bool want_di
     const std::string base = dir == "/" ? std::string() : dir;
     std::erase_if(found, [&](const Entry& e) { return overlay_held(base + "/" + e.host_name) != Held::none; });
     each_child(dir, [&](const std::string& name, const Node& n) {
-        if (n.kind == Held::gone || !dos_name_ok(name) || !wild_match(pattern, name)) return;
+        if (n.kind == Held::gone) return;
+        std::string shown = shown_name(dir, name);
+        if (shown.empty() || !wild_match(pattern, shown)) return;
         Entry e;
-        e.dos_name = ascii_upper(name);
+        e.dos_name = std::move(shown);
         e.host_name = name;
         if (n.kind == Held::dir) {
             e.attrib = attr::directory;

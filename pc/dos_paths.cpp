@@ -80,7 +80,10 @@ Resolved resolve(std::string_view path, bool check_twins) {
             if (std::optional<std::string> host = alias_host(dir, c)) {
                 via_alias = true;
                 c = *host;
-                if (exists(join_host(dir, {c}))) found = c;
+                const std::string host_file = join_host(dir, {c});
+                const Held held = dry_run() ? overlay_held(host_file) : Held::none;
+                if (held == Held::file || held == Held::dir || (held == Held::none && exists(host_file)))
+                    found = c;
             }
         }
         if (!last) {

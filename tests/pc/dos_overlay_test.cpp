@@ -163,3 +163,26 @@ TEST(DryRun, RecreatedAndDeletedFiles) {
 }
 
 }  // namespace
+
+// Aliases and case twins hold in the view as on the host.
+TEST(DryRun, AliasesAndCaseTwinsInTheView) {
+    Harness h;
+    h.write_file("my design.sd", "design");
+    h.write_file("a.sd", "lower");
+    h.write_file("A.SD", "upper");
+    const auto before = tree(h);
+    pc::set_dry_run(true);
+    EXPECT_EQ(pc::dos_rename("MYDESI~1.SD", "MYDESI~1.OSD"), 0);
+    EXPECT_TRUE(write_new("MYDESI~1.SD", "new"));  // made again under its own host name
+    EXPECT_TRUE(write_new("long new name.txt", "x"));
+    EXPECT_EQ(find_all("*.*", 0), (std::vector<std::string>{"A.SD:5", "LONGNE~1.TXT:1", "MYDESI~1.OSD:6",
+                                                            "MYDESI~1.SD:3"}));
+    EXPECT_EQ(read_all("mydesi~1.osd"), "design");
+    EXPECT_EQ(pc::dos_create("A.SD"), -1);
+    EXPECT_EQ(pc::dos_error(), 5);
+    const auto actions = pc::dry_run_actions();
+    ASSERT_GE(actions.size(), 2u);
+    EXPECT_EQ(actions[1].host_path, h.path("my design.sd"));
+    pc::set_dry_run(false);
+    EXPECT_EQ(tree(h), before);
+}
