@@ -1,7 +1,6 @@
 #include "converter/convert.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <set>
 #include <string>
@@ -17,6 +16,7 @@
 #include "converter/screen/screen.h"
 #include "pc/console.h"
 #include "pc/dos.h"
+#include "pc/dos_names.h"
 #include "pc/dos_overlay.h"
 
 namespace sdconv {
@@ -51,12 +51,7 @@ std::string with_ext(const char* path, const char* ext) {
 }
 
 // Names compared as DOS compares them: without regard to case.
-bool same_name(const std::string& a, const char* b) {
-    return a.size() == std::strlen(b) &&
-           std::equal(a.begin(), a.end(), b, [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-           });
-}
+bool same_name(const std::string& a, const char* b) { return pc::ascii_same(a, b); }
 
 // Host paths of the designs this run has written from JSON: a second
 // design of the same name would back the first one up as its old version.

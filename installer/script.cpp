@@ -9,6 +9,7 @@
 
 #include "pc/console.h"
 #include "pc/dos.h"
+#include "pc/dos_names.h"
 #include "pc/dos_overlay.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
@@ -37,7 +38,7 @@ std::string out_name, out_host;
 std::size_t out_size = 0;
 bool ran_to_end = false;
 
-char up(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char up(char c) { return pc::ascii_upper(c); }
 
 void close_script() {
     if (script_handle < 0) return;

@@ -7,6 +7,7 @@
 #include "installer/editor.h"
 #include "installer/log.h"
 #include "pc/dos.h"
+#include "pc/dos_names.h"
 
 namespace install {
 
@@ -14,7 +15,7 @@ namespace {
 
 std::array<std::string, var_count - 1> values;  // DR uses src_drive
 
-char up(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char up(char c) { return pc::ascii_upper(c); }
 
 install_var& ndx_var() { return var_table[12]; }
 
@@ -114,7 +115,7 @@ void set_value(install_var& v, std::string_view text) {
 int yes_no() {
     for (;;) {
         int k = wait_key();
-        int u = (k >= 'a' && k <= 'z') ? k - 'a' + 'A' : k;
+        int u = pc::ascii_upper(k);
         if (u == 'Y' || u == 'N' || u == 'T' || u == 'F') {
             put_char(static_cast<std::uint8_t>(u));
             return (u == 'Y' || u == 'T') ? 1 : 0;

@@ -3,12 +3,17 @@
 
 namespace pc {
 
-char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 std::string ascii_upper(std::string_view s) {
     std::string out(s);
     for (char& c : out) c = ascii_upper(c);
     return out;
+}
+
+bool ascii_same(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
+    return true;
 }
 
 bool dos_name_ok(std::string_view n) {

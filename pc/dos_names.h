@@ -8,9 +8,13 @@
 
 namespace pc {
 
-// ASCII upper case: only a to z change, every other byte stays as it is.
-char ascii_upper(char c);
+// ASCII upper case: only a to z change, every other byte (and, for a key
+// code, every other value) stays as it is.
+constexpr char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr int ascii_upper(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 std::string ascii_upper(std::string_view s);
+// Equal without regard to ASCII case.
+bool ascii_same(std::string_view a, std::string_view b);
 
 // True when a host name can be shown as a DOS 8.3 name: one dot at most
 // and not at the end, a base of 1 to 8 and an extension of at most 3

@@ -3,7 +3,6 @@
 #include "viewer/sdview.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include "pc/cli.h"
 #include "pc/console.h"
 #include "pc/dos.h"
+#include "pc/dos_names.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "viewer/browse.h"
@@ -184,7 +184,7 @@ void sdview_main(int argc, char** argv) {
     if (out == Output::html) {
         const std::size_t dot = html_file.find_last_of(".\\/:");
         std::string ext = dot != std::string::npos && html_file[dot] == '.' ? html_file.substr(dot + 1) : "";
-        for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        ext = pc::ascii_upper(ext);
         if (ext == "SD" || ext == "OSD") {
             write_fd(2, "sdview: the page " + html_file + " would take a design's name (." + ext +
                             "); nothing is written\n");

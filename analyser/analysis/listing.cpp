@@ -8,6 +8,7 @@
 #include "analyser/analysis/state.h"
 #include "pc/cp437.h"
 #include "pc/dos.h"
+#include "pc/dos_names.h"
 
 namespace qv {
 
@@ -240,7 +241,7 @@ void pause_prompt(int key) {
               : "\n\xb1PAUSE\xb1 (S for regular pauses)...\t");
     if (key == 0) {
         key = key_wait();
-        if (key >= 'a' && key <= 'z') key = key - 'a' + 'A';
+        key = pc::ascii_upper(key);
     }
     if (key == key_esc) common_exit();
     if (key == 'C')

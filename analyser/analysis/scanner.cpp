@@ -13,6 +13,7 @@
 #include "analyser/analysis/outline.h"
 #include "analyser/analysis/state.h"
 #include "pc/dos.h"
+#include "pc/dos_names.h"
 
 namespace qv {
 
@@ -89,8 +90,6 @@ const std::array<bool, 256>& sep_table(std::string_view seps) {
     e.used = true;
     return e.in;
 }
-
-char upc(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string join_kws(const std::vector<int>& kws) {
     std::string s;
@@ -511,7 +510,7 @@ public:
     int find(std::string_view word, std::string_view* match) const {
         if (word.size() > longest_) return 0;
         char key[64];
-        for (std::size_t i = 0; i < word.size(); ++i) key[i] = upc(word[i]);
+        for (std::size_t i = 0; i < word.size(); ++i) key[i] = pc::ascii_upper(word[i]);
         auto it = words_.find(std::string_view(key, word.size()));
         if (it == words_.end()) return 0;
         if (match) *match = it->second.word;
@@ -572,17 +571,17 @@ int kw_lookup(std::string_view word) {
             std::size_t j = i;
             while (j < kw_list.size() && kw_list[j] != ' ') ++j;
             ++n;
-            if (j > i) b[static_cast<unsigned char>(upc(kw_list[i]))].push_back({n, kw_list.substr(i, j - i)});
+            if (j > i) b[static_cast<unsigned char>(pc::ascii_upper(kw_list[i]))].push_back({n, kw_list.substr(i, j - i)});
             i = j + 1;
         }
         return b;
     }();
     if (word.empty()) return 0;
-    for (const Keyword& k : by_letter[static_cast<unsigned char>(upc(word[0]))]) {
+    for (const Keyword& k : by_letter[static_cast<unsigned char>(pc::ascii_upper(word[0]))]) {
         std::string_view kw = k.text;
         const int n = k.n;
         std::size_t m = 0;
-        while (m < kw.size() && m < word.size() && upc(kw[m]) == upc(word[m])) ++m;
+        while (m < kw.size() && m < word.size() && pc::ascii_upper(kw[m]) == pc::ascii_upper(word[m])) ++m;
         if (m == kw.size() && m == word.size()) return n;
         // The word ended before the keyword: an abbreviation of 4 or more.
         if (m == word.size() && m < kw.size() && m >= 4) return n;

@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "pc/dos.h"
+#include "pc/dos_names.h"
 
 namespace qv {
 
@@ -116,22 +117,8 @@ int find_file(std::string& word) {
     return 0;
 }
 
-std::string upper(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return r;
-}
+std::string upper(std::string_view s) { return pc::ascii_upper(s); }
 
-bool same_text(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-        if (x != y) return false;
-    }
-    return true;
-}
+bool same_text(std::string_view a, std::string_view b) { return pc::ascii_same(a, b); }
 
 }  // namespace qv

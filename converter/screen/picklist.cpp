@@ -7,6 +7,7 @@
 #include "converter/screen/input.h"
 #include "converter/screen/video.h"
 #include "pc/console.h"
+#include "pc/dos_names.h"
 
 namespace {
 
@@ -259,8 +260,7 @@ int plist_move(int k, int cur) {
     if (k == key::backspace) {
         if (prefix_len > 0) prefix[--prefix_len] = '\0';
     } else if (prefix_len < prefix_max) {
-        int c = k;
-        if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
+        int c = pc::ascii_upper(k);
         prefix[prefix_len++] = static_cast<char>(c);
         prefix[prefix_len] = '\0';
         added = true;

@@ -1,6 +1,7 @@
 // Direct video output, cursor and speaker.
 #include "converter/screen/video.h"
 
+#include "pc/dos_names.h"
 #include "pc/machine.h"
 
 std::uint16_t vid_seg = 0xB800;
@@ -214,7 +215,7 @@ void vprint_list(const char* fmt, std::initializer_list<fmt_arg> args) {
         if (!p[1]) break;
         ++p;
         char c = *p;
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        c = pc::ascii_upper(c);
         switch (c) {
         case 'S': {
             const fmt_arg* a = take();

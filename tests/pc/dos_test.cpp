@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pc/dir_index.h"
+#include "pc/dos_names.h"
 #include "pc/testing/harness.h"
 
 namespace {
@@ -26,6 +27,22 @@ std::vector<std::string> find_all(const char* pattern, std::uint8_t attr = 0) {
 }
 
 using Names = std::vector<std::string>;
+
+// DOS case is ASCII case: only a to z change, whatever the host's locale
+// makes of the other bytes, and a key code above 255 stays as it is.
+TEST(DosNames, AsciiCaseOnly) {
+    EXPECT_EQ(pc::ascii_upper(std::string_view("az{`\x82\xe9\xff~_09")), "AZ{`\x82\xe9\xff~_09");
+    EXPECT_EQ(pc::ascii_upper(128 + 'a'), 128 + 'a');
+    EXPECT_EQ(pc::ascii_upper('q'), 'Q');
+    const struct {
+        const char *a, *b;
+        bool same;
+    } cases[] = {
+        {"Orders.Sd", "ORDERS.SD", true}, {"", "", true},        {"[", "{", false},
+        {"^", "~", false},                {"\xe9", "\xc9", false}, {"AB", "ABC", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(pc::ascii_same(c.a, c.b), c.same) << c.a << " " << c.b;
+}
 
 TEST(DosWildcards, EightThreeFields) {
     struct Case {
