@@ -18,6 +18,7 @@
 #include "pc/dos.h"
 #include "pc/dos_names.h"
 #include "pc/dos_overlay.h"
+#include "pc/dos_path_pieces.h"
 
 namespace sdconv {
 
@@ -41,13 +42,7 @@ std::set<std::string> backups_made;
 // The name the backup gets: the path with the extension of its last
 // component replaced by ext (the rule of rename_ext).
 std::string with_ext(const char* path, const char* ext) {
-    std::string s(path);
-    std::size_t comp = s.find_last_of("\\/:");
-    comp = comp == std::string::npos ? 0 : comp + 1;
-    std::size_t dot = s.rfind('.');
-    if (dot != std::string::npos && dot >= comp && s.substr(comp) != "." && s.substr(comp) != "..")
-        s.resize(dot);
-    return s + ext;
+    return pc::with_ext(path, ext);
 }
 
 // Names compared as DOS compares them: without regard to case.

@@ -7,6 +7,7 @@
 #include "converter/design/stream.h"
 #include "converter/screen/helpers.h"
 #include "pc/dos.h"
+#include "pc/dos_path_pieces.h"
 
 namespace viewer {
 
@@ -26,13 +27,7 @@ private:
 
 // The .DIC beside a design: the design's path with the extension of its
 // last component replaced (DOS finds it whatever its case).
-std::string dic_path_of(const std::string& path) {
-    std::size_t comp = path.find_last_of("\\/:");
-    comp = comp == std::string::npos ? 0 : comp + 1;
-    std::size_t dot = path.rfind('.');
-    std::string s = dot != std::string::npos && dot >= comp ? path.substr(0, dot) : path;
-    return s + ".DIC";
-}
+std::string dic_path_of(const std::string& path) { return pc::with_ext(path, ".DIC"); }
 
 void read_dictionary(const char* path, Opened& out) {
     const std::string dic = dic_path_of(path);
@@ -45,8 +40,7 @@ void read_dictionary(const char* path, Opened& out) {
         out.dic_problem = why;
         return;
     }
-    std::string name = dic.substr(dic.find_last_of("\\/:") == std::string::npos ? 0 : dic.find_last_of("\\/:") + 1);
-    d->name = name.substr(0, name.size() - 4);
+    d->name = std::string(pc::without_ext(pc::name_part(dic)));
     out.dic = std::move(d);
 }
 

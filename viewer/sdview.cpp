@@ -15,6 +15,7 @@
 #include "pc/console.h"
 #include "pc/dos.h"
 #include "pc/dos_names.h"
+#include "pc/dos_path_pieces.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "viewer/browse.h"
@@ -100,10 +101,7 @@ void note(const std::string& line) {
 }
 
 // The last component of a path: the name a design's JSON carries.
-std::string file_name(const std::string& path) {
-    std::size_t cut = path.find_last_of("\\/:");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
+std::string file_name(const std::string& path) { return std::string(pc::name_part(path)); }
 
 [[noreturn]] void finish() {
     if (g_on_screen && !g_refusals.empty()) {
@@ -128,8 +126,7 @@ bool has_wildcard(const std::string& s) { return s.find_first_of("*?") != std::s
 // (in the directory of the pattern).
 std::vector<std::string> expand(const std::string& arg) {
     if (!has_wildcard(arg)) return {arg};
-    std::size_t cut = arg.find_last_of("\\/:");
-    std::string dir = cut == std::string::npos ? "" : arg.substr(0, cut + 1);
+    const std::string dir = arg.substr(0, pc::name_start(arg));
     std::vector<std::string> out;
     pc::FindData fd;
     for (int found = pc::dos_find_first(arg.c_str(), 0, fd); found; found = pc::dos_find_next(fd))
@@ -182,9 +179,8 @@ void sdview_main(int argc, char** argv) {
     // under a design's own extension (.SD, or .OSD of a backup) or the
     // name of a design shown is refused, and nothing is written at all.
     if (out == Output::html) {
-        const std::size_t dot = html_file.find_last_of(".\\/:");
-        std::string ext = dot != std::string::npos && html_file[dot] == '.' ? html_file.substr(dot + 1) : "";
-        ext = pc::ascii_upper(ext);
+        const std::string_view dot_ext = pc::ext_part(html_file);
+        const std::string ext = pc::ascii_upper(dot_ext.empty() ? dot_ext : dot_ext.substr(1));
         if (ext == "SD" || ext == "OSD") {
             write_fd(2, "sdview: the page " + html_file + " would take a design's name (." + ext +
                             "); nothing is written\n");

@@ -4,6 +4,7 @@
 
 #include "pc/dos.h"
 #include "pc/dos_names.h"
+#include "pc/dos_path_pieces.h"
 
 namespace qv {
 
@@ -49,42 +50,19 @@ int next_file() {
     return static_cast<int>(read_pos++);
 }
 
-bool is_sep(char c) { return c == '\\' || c == '/'; }
+bool is_sep(char c) { return pc::is_dos_sep(c); }
 
-namespace {
-std::size_t name_start(std::string_view path) {
-    for (std::size_t i = path.size(); i > 0; --i)
-        if (is_sep(path[i - 1])) return i;
-    if (path.size() >= 2 && path[1] == ':') return 2;
-    return 0;
-}
-}  // namespace
+std::string base_name(std::string_view path) { return std::string(pc::name_part(path)); }
 
-std::string base_name(std::string_view path) { return std::string(path.substr(name_start(path))); }
+std::string cut_ext(std::string_view path) { return std::string(pc::without_ext(path)); }
 
-std::string cut_ext(std::string_view path) {
-    std::size_t start = name_start(path);
-    std::size_t dot = path.rfind('.');
-    if (dot != std::string_view::npos && dot >= start) path = path.substr(0, dot);
-    return std::string(path);
-}
-
-std::string ext_of(std::string_view path) {
-    std::size_t start = name_start(path);
-    std::size_t dot = path.rfind('.');
-    if (dot != std::string_view::npos && dot >= start) return std::string(path.substr(dot));
-    return {};
-}
+std::string ext_of(std::string_view path) { return std::string(pc::ext_part(path)); }
 
 bool is_tem(std::string_view path) {
     return path.size() >= 4 && same_text(path.substr(path.size() - 4), ".TEM");
 }
 
-bool has_dir(std::string_view path) {
-    for (char c : path)
-        if (is_sep(c)) return true;
-    return path.size() >= 2 && path[1] == ':';
-}
+bool has_dir(std::string_view path) { return pc::has_dir(path); }
 
 std::string add_slash(std::string dir) {
     // A directory already ending in a separator keeps it as it is: doubling

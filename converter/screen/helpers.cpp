@@ -6,6 +6,7 @@
 
 #include "converter/screen/video.h"
 #include "pc/dos.h"
+#include "pc/dos_path_pieces.h"
 #include "pc/machine.h"
 
 // ---- Allocation ------------------------------------------------------------------
@@ -101,7 +102,7 @@ void reset_alloc() { xfree_since(0); }
 // ---- Path pieces -------------------------------------------------------------------
 namespace {
 
-bool is_sep(char c) { return c == '\\' || c == '/'; }
+bool is_sep(char c) { return pc::is_dos_sep(c); }
 
 // A path taken apart, pieces not yet cut to their limits.
 struct Pieces {
@@ -151,9 +152,7 @@ std::string dir_slashed(const char* src) {
     if (s.find('.') != std::string::npos) return s;
     // A last component with wildcards is a pattern, not a directory: without
     // this, a pattern such as DATA\* would become the directory DATA\*\.
-    std::size_t comp = s.find_last_of("\\/:");
-    comp = comp == std::string::npos ? 0 : comp + 1;
-    if (s.find_first_of("*?", comp) != std::string::npos) return s;
+    if (s.find_first_of("*?", pc::name_start(s)) != std::string::npos) return s;
     return s + '\\';
 }
 
@@ -201,18 +200,9 @@ bool too_long(const char* s) { return s && strnlen(s, path_max + 1) > path_max; 
 
 int rename_ext(const char* path, const char* ext) {
     if (!path || !ext) return -1;
-    std::string s(path, strnlen(path, path_max));
-    if (s.size() > path_max - 1) return -1;
-    // The extension is the last dot's part of the last component only, so a
-    // dot in a directory name (or a leading ..\) is never taken for it.
-    std::size_t comp = s.find_last_of("\\/:");
-    comp = comp == std::string::npos ? 0 : comp + 1;
-    std::size_t dot = s.rfind('.');
-    if (dot != std::string::npos && dot >= comp) {
-        std::string last = s.substr(comp);
-        if (last != "." && last != "..") s.resize(dot);
-    }
-    s += ext;
+    const std::string_view given(path, strnlen(path, path_max));
+    if (given.size() > path_max - 1) return -1;
+    const std::string s = pc::with_ext(given, ext);
     if (s.size() > path_max - 1) return -1;
     pc::dos_delete(s.c_str());
     return pc::dos_rename(path, s.c_str()) == 0 ? 0 : -1;
@@ -246,22 +236,11 @@ int path_in_fits(const char* pattern, const char* name) {
 
 char* dir_slash(char* dst, const char* src) { return store(dst, dir_slashed(src)); }
 
-const char* name_of(const char* path) {
-    const char* after = nullptr;
-    for (const char* p = path; *p; ++p)
-        if (is_sep(*p)) after = p + 1;
-    if (!after)
-        for (const char* p = path; *p; ++p)
-            if (*p == ':') after = p + 1;
-    return after ? after : path;
-}
+const char* name_of(const char* path) { return path + pc::name_start(path); }
 
 char* name_of(char* path) { return const_cast<char*>(name_of(static_cast<const char*>(path))); }
 
-const char* ext_of(const char* path) {
-    const char* dot = std::strrchr(path, '.');
-    return dot ? dot : "";
-}
+const char* ext_of(const char* path) { return path + pc::ext_start(path); }
 
 char* strip_dir(char* path) {
     char* name = name_of(path);

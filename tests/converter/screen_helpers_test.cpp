@@ -57,6 +57,7 @@ TEST_F(ScreenHelpers, NamePiecesAndStripping) {
     EXPECT_STREQ(name_of("dir/sub/X.SD"), "X.SD");
     EXPECT_STREQ(ext_of("README"), "");
     EXPECT_STREQ(ext_of("C:\\QV\\X.SD"), ".SD");
+    EXPECT_STREQ(ext_of("C:\\V1.0\\*"), "") << "a dot in a directory is no extension";
 
     struct Strip {
         const char *src, *no_dir, *no_ext;

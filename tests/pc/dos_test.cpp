@@ -12,6 +12,7 @@
 
 #include "pc/dir_index.h"
 #include "pc/dos_names.h"
+#include "pc/dos_path_pieces.h"
 #include "pc/testing/harness.h"
 
 namespace {
@@ -42,6 +43,35 @@ TEST(DosNames, AsciiCaseOnly) {
         {"^", "~", false},                {"\xe9", "\xc9", false}, {"AB", "ABC", false},
     };
     for (const auto& c : cases) EXPECT_EQ(pc::ascii_same(c.a, c.b), c.same) << c.a << " " << c.b;
+}
+
+// A path's pieces as every program takes them apart: the extension is the
+// last component's, never a dot in a directory; a drive only in front.
+TEST(DosPathPieces, NameAndExtensionOfTheLastComponent) {
+    const struct {
+        const char* path;
+        const char *name, *ext, *without;
+    } cases[] = {
+        {"C:\\QV\\X.SD", "X.SD", ".SD", "C:\\QV\\X"},
+        {"V1.0\\DEMO", "DEMO", "", "V1.0\\DEMO"},
+        {"V1.0/DEMO.OLD.SD", "DEMO.OLD.SD", ".SD", "V1.0/DEMO.OLD"},
+        {"A:X.SD", "X.SD", ".SD", "A:X"},
+        {"A:", "", "", "A:"},
+        {"NAME.", "NAME.", ".", "NAME"},
+        {"..\\..", "..", "", "..\\.."},
+        {".", ".", "", "."},
+        {"DIR\\", "", "", "DIR\\"},
+        {"AB:X.Y", "AB:X.Y", ".Y", "AB:X"},  // a colon elsewhere is part of the name
+        {"", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(pc::name_part(c.path), c.name) << c.path;
+        EXPECT_EQ(pc::ext_part(c.path), c.ext) << c.path;
+        EXPECT_EQ(pc::without_ext(c.path), c.without) << c.path;
+        EXPECT_EQ(pc::with_ext(c.path, ".OSD"), std::string(c.without) + ".OSD") << c.path;
+    }
+    EXPECT_TRUE(pc::has_dir("A:X") && pc::has_dir("D/X") && pc::has_dir("\\X"));
+    EXPECT_FALSE(pc::has_dir("X.SD") || pc::has_dir("AB:X"));
 }
 
 TEST(DosWildcards, EightThreeFields) {
