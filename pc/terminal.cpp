@@ -170,9 +170,11 @@ void paint(Term& t, const std::uint16_t* cells, int rows, int cols, bool mono, i
            int cursor_col, bool cursor_visible) {
     const Hint& h = t.hint;
     view::Keep keep_r, keep_c;
-    const bool at_cursor = cursor_visible || h.point_row < 0;
-    const int point_r = at_cursor ? cursor_row : h.point_row, point_c = at_cursor ? cursor_col : h.point_col;
-    if (point_r >= 0 && point_r < rows && point_c >= 0 && point_c < cols && (cursor_visible || !at_cursor)) {
+    // The spot the user works at: the cursor, or while it is hidden the
+    // program's point (none when it has none).
+    const int point_r = cursor_visible ? cursor_row : h.point_row;
+    const int point_c = cursor_visible ? cursor_col : h.point_col;
+    if (point_r >= 0 && point_r < rows && point_c >= 0 && point_c < cols) {
         keep_r.point = point_r;
         keep_c.point = point_c;
     }
