@@ -36,16 +36,26 @@ check_after 1 "TERM=dumb"
 # Headless on a terminal: no echo, no line buffering (Esc ends without an
 # Enter), Enter as CR, Ctrl-Z stops the program with the shell's modes and
 # fg goes on; the modes are back at the end.
+# wait_raw: until the pane's terminal has no line buffering (the program
+# reads its keys), however slow the machine.
+wait_raw() {
+    local tty i
+    tty=$(tmx display -p -t t '#{pane_tty}')
+    for ((i = 0; i < 200; i++)); do
+        stty -F "$tty" -a 2>/dev/null | grep -qw -- -icanon && return 0
+        sleep 0.05
+    done
+    fail "the keys are not read raw"
+}
 FAIL_CONTEXT="PC_HEADLESS=1 on a terminal"
 PANE_ENV=PC_HEADLESS=1 start_pane screen
-program_pid >/dev/null
-sleep 0.3
+wait_raw
 tmx send-keys -t t a Enter C-z
 wait_for "== stopped =="
 cmp -s "$WORK/before" "$WORK/stopped" || fail "terminal modes while stopped"
 touch "$WORK/go"
 for ((i = 0; i < 200; i++)); do [ -e "$WORK/go" ] || break; sleep 0.05; done
-sleep 0.3  # fg has the program going again
+wait_raw  # fg has the program going again
 tmx send-keys -t t b Escape
 check_after 0 "02: 62"
 history=$(pane -S -)
