@@ -8,7 +8,7 @@ namespace sdconv {
 inline constexpr pc::HelpText cli_help{
     .usage =
         "Usage: {prog} [OPTION]... [--] [PATTERN]...\n"
-        "       {prog} --from-json FILE.json...\n"
+        "       {prog} [--dry-run] --from-json FILE.json...\n"
         "Converts QV design files (.SD) of every older layout into the current one.\n"
         "Each old file is kept as NAME.OSD with its bytes unchanged, the design is\n"
         "written anew under its own name, and the data dictionary of its tables as\n"
@@ -28,7 +28,8 @@ inline constexpr pc::HelpText cli_help{
         "                 name is first kept as .OSD\n"
         "  --dry-run      says for every match what would happen (converted, with the\n"
         "                 .OSD and .DIC it would write; already current; refused,\n"
-        "                 with the reason) and changes nothing\n"
+        "                 with the reason) and changes nothing; with --from-json,\n"
+        "                 the same for the designs of the JSON files\n"
         "  --             ends the options: every later argument is a PATTERN\n"
         "  --help         shows this text\n"
         "  --version      shows the program's version\n",
