@@ -45,6 +45,44 @@ std::string with_ext(const char* path, const char* ext) {
     return pc::with_ext(path, ext);
 }
 
+// The tag ext (".OSD") in the style of the design's own name: in lower
+// case when the letters of its extension (or of the whole name, when the
+// extension has none) are all lower case, so that low00.sd is backed up as
+// low00.osd and A.SD as A.OSD.
+std::string tag(const char* ext) {
+    const char* name = name_of(design_path);
+    const char* dot = std::strrchr(name, '.');
+    auto style = [](const char* b, const char* e, bool& lower, bool& upper) {
+        for (const char* p = b; p < e; ++p) {
+            lower = lower || (*p >= 'a' && *p <= 'z');
+            upper = upper || (*p >= 'A' && *p <= 'Z');
+        }
+    };
+    bool lower = false, upper = false;
+    if (dot) style(dot + 1, dot + std::strlen(dot), lower, upper);
+    if (!lower && !upper) style(name, name + std::strlen(name), lower, upper);
+    std::string out(ext);
+    if (lower && !upper)
+        for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// The design chosen by a DOS name (LOW00.SD, or the alias MYDESI~1.SD) is
+// named by its host name from here on (low00.sd, "my design.sd"): the new
+// design, its backup and its dictionary are then made in the style the
+// user gave the file.  A host name that would not fit the path buffer
+// leaves the DOS name.
+void adopt_host_name() {
+    const std::string host = pc::host_path(design_path);
+    const std::size_t slash = host.rfind('/');
+    if (host.empty() || slash == std::string::npos) return;
+    const std::string own = host.substr(slash + 1);
+    char* name = name_of(design_path);
+    const std::size_t dir_len = static_cast<std::size_t>(name - design_path);
+    if (own.empty() || dir_len + own.size() > path_max - 1) return;
+    std::memcpy(name, own.c_str(), own.size() + 1);
+}
+
 // Names compared as DOS compares them: without regard to case.
 bool same_name(const std::string& a, const char* b) { return pc::ascii_same(a, b); }
 
@@ -69,7 +107,7 @@ std::size_t dry_seen = 0;
 // name again, and the user is told where the original design is now.
 // Without a backup (no design of that name was there) the new files just go.
 void restore_original(const char* dic_path, bool backed_up = true) {
-    const std::string osd = with_ext(design_path, ".OSD");
+    const std::string osd = with_ext(design_path, tag(".OSD").c_str());
     if (dic_path) pc::dos_delete(dic_path);
     if (!kept_dic.empty()) {
         if (pc::dos_rename(kept_dic.c_str(), kept_dic_name.c_str()) == 0)
@@ -119,7 +157,7 @@ bool back_up(const Workspace& ws, const char* dic_path) {
     // A design that already bears the tag .OSD would be deleted as the old
     // backup before the rename, and one tagged .DIC written over by its own
     // dictionary: such a file is left as it is.
-    const std::string backup = with_ext(design_path, ".OSD");
+    const std::string backup = with_ext(design_path, tag(".OSD").c_str());
     const char* clash = same_name(backup, design_path) ? ".OSD"
                         : dict_in_use(ws) && same_name(with_ext(design_path, ".DIC"), design_path) ? ".DIC"
                                                                                                     : nullptr;
@@ -135,7 +173,7 @@ bool back_up(const Workspace& ws, const char* dic_path) {
             design_path, backup.c_str());
         return false;
     }
-    if (rename_ext(design_path, ".OSD") != 0) {
+    if (rename_ext(design_path, tag(".OSD").c_str()) != 0) {
         say("\n  - !can't rename %s to %s -- the file is left as it was", design_path, backup.c_str());
         return false;
     }
@@ -144,13 +182,15 @@ bool back_up(const Workspace& ws, const char* dic_path) {
 }
 
 // The dictionary of the design at design_path: its drive and directory,
-// the name given, .DIC.  A path that would not fit 79 characters is not
-// cut into another file's name: false, and it counts as a dictionary that
+// the name given (whole, as long as the host name it came from), .DIC in
+// the design's style.  A path that would not fit 79 characters is not cut
+// into another file's name: false, and it counts as a dictionary that
 // cannot be created.
 bool dic_path_of(const char* name, char (&dic_path)[path_max]) {
     dic_path[0] = '\0';
-    if (!path_fits(design_path, name, ".DIC")) return false;
-    make_path(dic_path, design_path, name, ".DIC");
+    const std::string path = std::string(design_path, name_of(design_path)) + name + tag(".DIC");
+    if (path.size() > path_max - 1) return false;
+    std::memcpy(dic_path, path.c_str(), path.size() + 1);
     return true;
 }
 
@@ -165,8 +205,8 @@ bool write_design(const Workspace& ws, bool with_dic, const char* dic_path, bool
     if (with_dic && *dic_path) {
         if (pc::File there(pc::dos_open(dic_path)); there.ok()) {
             there.close();
-            const std::string aside = with_ext(dic_path, ".DI$");
-            if (rename_ext(dic_path, ".DI$") != 0) {
+            const std::string aside = with_ext(dic_path, tag(".DI$").c_str());
+            if (rename_ext(dic_path, tag(".DI$").c_str()) != 0) {
                 say("\n  - !can't keep the dictionary %s aside as %s -- nothing is written", dic_path, aside.c_str());
                 restore_original(nullptr, backed_up);
                 return false;
@@ -191,7 +231,7 @@ bool write_design(const Workspace& ws, bool with_dic, const char* dic_path, bool
     if (with_dic) {
         if (!*dic_path || !dict_fp.create(dic_path)) {
             say("\n- !some problem creating dictionary file '%s', exiting",
-                *dic_path ? dic_path : with_ext(design_path, ".DIC").c_str());
+                *dic_path ? dic_path : with_ext(design_path, tag(".DIC").c_str()).c_str());
             restore_original(nullptr, backed_up);
             end_run();
         }
@@ -244,6 +284,7 @@ int convert_match(const char* name) {
 int convert_file() {
     Workspace& ws = workspace();
     vid_attr = 0x0F00;
+    adopt_host_name();
     say("\n\n\x0f %s", design_path);
     if (twin_refused(design_path, "its name")) {
         design_fp.close();
@@ -257,9 +298,17 @@ int convert_file() {
 
     // The backup must exist before the design's own name is written over;
     // when it cannot be made the file is not touched.
+    // Every name the conversion makes is known before anything is renamed:
+    // a dictionary whose path would not fit refuses the conversion here.
     char dic_path[path_max] = {};
     const bool with_dic = dict_in_use(ws);
-    if (with_dic) dic_path_of(ws.dict->name.c_str(), dic_path);
+    if (with_dic && !dic_path_of(ws.dict->name.c_str(), dic_path)) {
+        say("\n  - !can't convert %s: the path of its dictionary %s%s would be longer than 79 characters -- "
+            "the file is left as it was",
+            design_path, ws.dict->name.c_str(), tag(".DIC").c_str());
+        empty_workspace(ws);
+        return 1;
+    }
     if (!back_up(ws, *dic_path ? dic_path : nullptr)) {
         empty_workspace(ws);
         return 1;

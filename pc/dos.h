@@ -24,7 +24,8 @@
 //   A host name that is no DOS name (longer than 8.3, with blanks, two
 //   dots, a dot at the end, or bytes DOS cannot hold such as UTF-8) is
 //   given an alias NAME~N.EXT (dos_alias in dos_names.h): "my design.sd" is
-//   MYDESI~1.SD.  Directory searches list the alias and wildcards match it;
+//   MYDESI~1.SD.  Directory searches list the alias, and a pattern matches
+//   either the alias or the host name ("my design.sd", "my*.sd");
 //   every call takes it, in any case, and reaches the host file by its own
 //   name.  An alias is kept for the run, one per host name and directory
 //   (numbered in sorted order as the directory is first met, never the

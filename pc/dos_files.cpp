@@ -307,7 +307,9 @@ int dos_find_first(const char* pattern, std::uint8_t attr, FindData& fd) {
             while (dirent* de = ::readdir(dp)) {
                 std::string n(de->d_name);
                 std::string shown = shown_name(r.host, n);
-                if (shown.empty() || !wild_match(name_part, shown)) continue;
+                // A pattern matches the DOS name or the host name itself
+                // ("my design.sd" finds the file listed as MYDESI~1.SD).
+                if (shown.empty() || !(wild_match(name_part, shown) || wild_match(name_part, n))) continue;
                 struct stat st;
                 std::string host = join_host(r.host, {n});
                 Entry e;

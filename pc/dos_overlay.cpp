@@ -183,7 +183,7 @@ void overlay_list(const std::string& dir, std::string_view pattern, bool want_di
     each_child(dir, [&](const std::string& name, const Node& n) {
         if (n.kind == Held::gone) return;
         std::string shown = shown_name(dir, name);
-        if (shown.empty() || !wild_match(pattern, shown)) return;
+        if (shown.empty() || !(wild_match(pattern, shown) || wild_match(pattern, name))) return;
         Entry e;
         e.dos_name = std::move(shown);
         e.host_name = name;

@@ -142,3 +142,47 @@ TEST_F(E2E, CaseTwinsAreRefusedAndBothStayAsTheyWere) {
         EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2) << arg;
     }
 }
+
+// The names a conversion makes keep the style of the host file's own name,
+// whether it was given as it is, in upper case or found by a wildcard
+// through its alias; and a name that could not be made refuses the
+// conversion before anything is renamed.
+TEST_F(E2E, DerivedNamesKeepTheStyleOfTheHostName) {
+    const std::string design = fixtures::sample_design(4, 1);  // uses a table: a .DIC is written
+    struct Case {
+        const char* host;
+        const char* arg;
+        const char* osd;
+        const char* dic;
+    } cases[] = {
+        {"low00.sd", "low00.sd", "low00.osd", "low00.dic"},
+        {"low00.sd", "LOW00.SD", "low00.osd", "low00.dic"},
+        {"my design.sd", "'my design.sd'", "my design.osd", "my design.dic"},
+        {"my design.sd", "'*.SD'", "my design.osd", "my design.dic"},
+        {"longdesignname.sd", "longdesignname.sd", "longdesignname.osd", "longdesignname.dic"},
+        {"caf\xc3\xa9.sd", "'CAF_~1.SD'", "caf\xc3\xa9.osd", "caf\xc3\xa9.dic"},
+        {"Mixed.SD", "mixed.sd", "Mixed.OSD", "Mixed.DIC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.host) + " as " + c.arg);
+        for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+        put(c.host, design);
+        EXPECT_EQ(run(c.arg), 1) << out;
+        EXPECT_TRUE(get(c.osd) == design) << out;
+        EXPECT_EQ(get(c.host).substr(0, 2), "\x7C\x77");
+        EXPECT_EQ(get(c.dic).substr(0, 5), "QVDC\x1A");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3) << out;
+    }
+
+    // 79 characters hold the design's path but not its dictionary's.
+    for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+    const std::string longest = std::string(76, 'n') + ".sd";
+    put(longest, design);
+    EXPECT_EQ(run(longest), 1) << out;
+    EXPECT_NE(out.find("!can't convert " + longest + ": the path of its dictionary " + std::string(76, 'n') +
+                       ".dic would be longer than 79 characters -- the file is left as it was"),
+              std::string::npos)
+        << out;
+    EXPECT_TRUE(get(longest) == design);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}

@@ -151,7 +151,7 @@ TEST_F(ConvertTest, BackupThatCannotBeMadeLeavesTheFile) {
         const char* line;  // the refusal, or none: converted
     } cases[] = {
         {"K.OSD", sample4, "\n  - !can't convert K.OSD in place: it has the tag .OSD -- the file is left as it was"},
-        {"k.osd", sample4, "\n  - !can't convert K.OSD in place: it has the tag .OSD -- the file is left as it was"},
+        {"k.osd", sample4, "\n  - !can't convert k.osd in place: it has the tag .OSD -- the file is left as it was"},
         {"L.DIC", sample4, "\n  - !can't convert L.DIC in place: it has the tag .DIC -- the file is left as it was"},
         {"M.DIC", no_dict, nullptr},
     };
@@ -273,4 +273,20 @@ TEST_F(ConvertTest, PickerShowsACaseTwinOnceAndRefusesIt) {
     EXPECT_EQ(h->read_file("a.sd"), sample4);
     EXPECT_EQ(h->read_file("A.SD"), other);
     EXPECT_FALSE(h->exists("A.OSD") || h->exists("A.DIC"));
+}
+
+TEST_F(ConvertTest, PickerListsLongNamesByAliasAndConvertsThemUnderTheirOwn) {
+    h->write_file("longdesignname.sd", sample4);
+    h->write_file("my design.sd", sample4);
+    h->keys("\r");  // LONGDE~1.SD, the first entry
+    h->ext(0x50);   // then Down to MYDESI~1.SD
+    h->keys("\r\x1b");
+    EXPECT_EQ(sdconv({}), 0);
+    for (const char* base : {"longdesignname", "my design"}) {
+        const std::string b(base);
+        EXPECT_TRUE(h->read_file(b + ".osd") == sample4) << base << h->output();
+        EXPECT_TRUE(h->exists(b + ".dic")) << base;
+        EXPECT_EQ(h->read_file(b + ".sd").substr(0, 2), "\x7C\x77") << base;
+    }
+    EXPECT_NE(h->output().find("  - writing data dictionary file 'my design.dic'"), std::string::npos) << h->output();
 }

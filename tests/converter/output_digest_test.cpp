@@ -54,7 +54,7 @@ TEST(SdconvDigest, LargeGeneratedRunsKeepEveryOutputByte) {
     digest::tree(f, s.dir);
     // The digest of the outputs as the program writes them; a change that
     // means to alter an output states it here.
-    const std::string expected = "2c2572b67f7a1d2f";
+    const std::string expected = "a1beceff291d5189";  // names in the host files' own style
     if (f.hex() != expected) {
         s.keep = true;
         for (std::size_t i = 0; i < outs.size(); ++i)

@@ -54,6 +54,10 @@ TEST(DosNames, AliasesAreListedReachedAndStableForTheRun) {
                                        "PLAIN.SD", "TWODOT~1.SD"}));
     EXPECT_EQ(find_all("*.*", pc::attr::directory).back(), "TWODOT~1.SD");
     EXPECT_EQ(find_all("MYDOCS~1", pc::attr::directory), Names{"MYDOCS~1"});
+    // A pattern matches the host name as well as the alias.
+    EXPECT_EQ(find_all("my des*.sd"), (Names{"MYDESI~2.SD", "MYDESI~3.SD"}));
+    EXPECT_EQ(find_all("LONGDESIGNNAME.SD"), Names{"LONGDE~1.SD"});
+    EXPECT_EQ(find_all("my docs", pc::attr::directory), Names{"MYDOCS~1"});
     auto read = [](const char* p) {
         pc::File f(pc::dos_open(p));
         char buf[32] = {};
