@@ -3,9 +3,11 @@
 // as a 0 byte and then its scan code (two reads).
 //
 // Keys come from one of three sources, chosen by the console (console.h):
-//   - the terminal, decoded from the terminal's key sequences into PC keys;
-//   - standard input when it is not a terminal: every byte is one DOS byte
-//     (so an extended key is written as "\0" followed by the scan code);
+//   - the terminal, decoded from the terminal's key sequences into PC keys
+//     (Ctrl-Z suspends the program and is no key);
+//   - standard input in headless mode: every byte is one DOS byte (so an
+//     extended key is written as "\0" followed by the scan code); a
+//     terminal there is read raw, and its Ctrl-Z suspends as well;
 //   - a scripted queue filled by tests (`push_keys`).
 #pragma once
 
