@@ -12,6 +12,7 @@
 #include "analyser/callgraph.h"
 #include "analyser/html_report.h"
 #include "pc/dos.h"
+#include "pc/dos_names.h"
 
 namespace qv {
 
@@ -29,8 +30,7 @@ constexpr std::string_view usage =
 // word is refused as a strange option).
 bool dos_word(std::string_view w) {
     if (w.size() < 3) return w.size() == 2;  // "--" alone: two signs, nothing else
-    char c = w[2];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const char c = pc::ascii_upper(w[2]);
     return std::string_view("LNVXASCITBOEM+/-").find(c) != std::string_view::npos;
 }
 

@@ -10,6 +10,7 @@
 #include "converter/design/current_reader.h"
 #include "pc/cp437.h"
 #include "pc/dos.h"
+#include "pc/dos_names.h"
 
 namespace design {
 
@@ -377,8 +378,7 @@ void Importer::run(const Json& j) {
     if (!plain_dos_name(file)) refuse("file", "'" + file + "' is not a plain DOS file name (8.3, no drive, directory or wildcard)");
     {
         std::size_t dot = file.find('.');
-        std::string ext = dot == std::string::npos ? "" : file.substr(dot + 1);
-        for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const std::string ext = pc::ascii_upper(dot == std::string::npos ? "" : file.substr(dot + 1));
         if (ext == "OSD" || ext == "DIC")
             refuse("file", "'" + file + "' has the tag ." + ext + ", which a design's backup or dictionary takes");
     }
