@@ -188,57 +188,7 @@ void quit(int code) {
 
 // ---- Reading the script ------------------------------------------------------
 
-int script_reader::next_byte() {
-    if (pending_ >= 0) {
-        int c = pending_;
-        pending_ = -1;
-        return c;
-    }
-    if (eof_) return -1;
-    if (pos_ >= buf_.size()) {
-        buf_.resize(file_buffer);
-        int n = handle_ >= 0 ? pc::dos_read(handle_, buf_.data(), file_buffer) : -1;
-        if (n <= 0) {
-            buf_.clear();
-            eof_ = true;
-            return -1;
-        }
-        buf_.resize(static_cast<std::size_t>(n));
-        pos_ = 0;
-    }
-    int c = static_cast<unsigned char>(buf_[pos_++]);
-    if (c == 0x1A) {
-        eof_ = true;
-        return -1;
-    }
-    return c;
-}
-
-// A tab that meets the end of a full line is cut there: its remaining
-// blanks are dropped rather than carried into the following line.
-bool script_reader::read_line(std::string& line) {
-    line.clear();
-    int c = next_byte();
-    if (c < 0) return false;
-    for (;; c = next_byte()) {
-        if (c < 0 || c == '\n') return true;
-        if (c == '\r') {
-            int d = next_byte();
-            if (d >= 0 && d != '\n') pending_ = d;
-            return true;
-        }
-        if (line.size() >= line_limit) {
-            pending_ = c;
-            return true;
-        }
-        if (c == '\t') {
-            do line.push_back(' ');
-            while (line.size() % 8 != 0 && line.size() < line_limit);
-        } else {
-            line.push_back(static_cast<char>(c));
-        }
-    }
-}
+bool script_reader::read_line(std::string& line) { return rd_.read_line(line, line_limit); }
 
 // ---- Words ---------------------------------------------------------------------
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "pc/dos_text.h"
+
 namespace install {
 
 constexpr std::string_view keywords = "CLEAR CD MEM DOS DRIVE ";
@@ -49,21 +51,14 @@ std::int16_t to_number(std::string_view word);
 // 1-based index of `word` in a list of blank-terminated words, 0 if absent.
 int find_keyword(std::string_view list, std::string_view word);
 
-// Reads script lines from a DOS handle through a 4096-byte buffer: CR, LF
-// and CR LF end a line, Ctrl-Z ends the file, tabs become blanks up to the
-// next multiple of 8, and at most 131 characters make a line (the rest is
-// read as the following line).
+// Reads script lines from a DOS handle as DOS text lines (pc/dos_text.h)
+// of at most 131 characters (the rest is read as the following line).
 class script_reader {
 public:
-    explicit script_reader(int handle = -1) : handle_(handle) {}
+    explicit script_reader(int handle = -1) : rd_(handle) {}
     bool read_line(std::string& line);  // false at the end of the file
 private:
-    int next_byte();
-    int handle_;
-    std::string buf_;
-    std::size_t pos_ = 0;
-    bool eof_ = false;
-    int pending_ = -1;
+    pc::DosLineReader rd_;
 };
 
 }  // namespace install

@@ -602,78 +602,6 @@ std::string_view kw_name(int k) {
 
 // ---- Lines and tokens -------------------------------------------------------------
 
-void LineReader::start(int handle) {
-    fd = handle;
-    buf.resize(4096);
-    pos = len = 0;
-    done = false;
-}
-
-int LineReader::get() {
-    if (pos >= len) {
-        if (fd < 0) return -1;
-        int n = pc::dos_read(fd, buf.data(), static_cast<unsigned>(buf.size()));
-        if (n <= 0) {
-            fd = -1;  // the end (a read error ends the file as well)
-            return -1;
-        }
-        pos = 0;
-        len = static_cast<std::size_t>(n);
-    }
-    return static_cast<unsigned char>(buf[pos++]);
-}
-
-int LineReader::peek() {
-    int c = get();
-    if (c >= 0) --pos;
-    return c;
-}
-
-bool LineReader::read_line(std::string& out, std::size_t cap) {
-    if (done) return false;
-    out.clear();
-    std::size_t max = cap - 1;
-    for (;;) {
-        // The bytes up to the next line end, tab or Ctrl-Z go over at once.
-        if (pos < len && out.size() < max) {
-            std::size_t end = pos, lim = std::min(len, pos + (max - out.size()));
-            while (end < lim) {
-                char c = buf[end];
-                if (c == '\r' || c == '\n' || c == '\t' || c == '\x1A') break;
-                ++end;
-            }
-            out.append(buf.data() + pos, end - pos);
-            pos = end;
-        }
-        if (out.size() >= max) {
-            int c = peek();
-            if (c == '\n') {
-                get();
-            } else if (c == '\r') {
-                get();
-                if (peek() == '\n') get();
-            }
-            return true;
-        }
-        int c = get();
-        if (c < 0 || c == 0x1A) {
-            done = true;
-            return true;
-        }
-        if (c == '\r') {
-            if (peek() == '\n') get();
-            return true;
-        }
-        if (c == '\n') return true;
-        if (c == '\t') {
-            do out += ' ';
-            while (out.size() % 8 != 0 && out.size() < max);
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-}
-
 int next_token(std::string_view seps) {
     if (scan.tok_delim == 0) {
         if (!scan.rd.read_line(scan.line, line_cap)) {
@@ -830,7 +758,7 @@ void analyse_file(int file) {
         skip_rest();
         if (scan.line_counts) scan.section_used = true;
     }
-    scan.rd.fd = -1;
+    scan.rd.stop();
     input.close();
     check_unterminated();
     vars_report();

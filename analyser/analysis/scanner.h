@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/dos_text.h"
+
 namespace qv {
 
 // Keyword numbers of kw_list.
@@ -31,21 +33,14 @@ int list_find(std::string_view list, std::string_view word, std::string_view* ma
 int kw_lookup(std::string_view word);
 std::string_view kw_name(int k);
 
-// Buffered line reader over a DOS handle: tabs become blanks up to the next
-// multiple of 8 columns; a line ends at CR, LF or CR LF; Ctrl-Z ends the
-// file; the characters after the last line end form one more line.  A line
-// keeps at most cap - 1 characters and what follows is read as the next
-// line (a line end right after a full line belongs to that line).
+// The analyser's reader of DOS text lines (pc/dos_text.h): a line keeps at
+// most cap - 1 characters, and what follows the last line end (nothing
+// too) is one more line.
 struct LineReader {
-    int fd = -1;
-    std::vector<char> buf;
-    std::size_t pos = 0, len = 0;
-    bool done = false;
-    void start(int handle);
-    bool read_line(std::string& out, std::size_t cap);
-private:
-    int get();
-    int peek();
+    pc::DosLineReader rd{-1, pc::DosLineReader::AtEnd::empty_line};
+    void start(int handle) { rd.start(handle); }
+    void stop() { rd.stop(); }
+    bool read_line(std::string& out, std::size_t cap) { return rd.read_line(out, cap - 1); }
 };
 
 struct StackEntry {
