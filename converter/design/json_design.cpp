@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -707,26 +708,45 @@ int design_from_json(const Json& j, Workspace& ws, JsonDesign& out, std::string*
     return 1;
 }
 
+namespace {
+
+// "line L, column C" of the byte at offset `at` of the text.
+std::string line_column(const std::string& text, std::size_t at) {
+    std::size_t line = 1, col = 1;
+    const std::size_t end = std::min(at, text.size());
+    for (std::size_t i = 0; i < end; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            col = 1;
+        } else {
+            ++col;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(col);
+}
+
+}  // namespace
+
 bool parse_json(const std::string& text, Json& out, std::string* refusal) {
     try {
         out = Json::parse(text);
     } catch (const Json::parse_error& e) {
         // The byte where the parser stopped, as a line and a column.
-        std::size_t line = 1, col = 1;
-        const std::size_t end = std::min<std::size_t>(e.byte ? e.byte - 1 : 0, text.size());
-        for (std::size_t i = 0; i < end; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                col = 1;
-            } else {
-                ++col;
-            }
-        }
         std::string what = e.what();
         // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..."
         std::size_t colon = what.find(": ");
         std::string detail = colon == std::string::npos ? what : what.substr(colon + 2);
-        if (refusal) *refusal = "line " + std::to_string(line) + ", column " + std::to_string(col) + ": " + detail;
+        if (refusal) *refusal = line_column(text, e.byte ? e.byte - 1 : 0) + ": " + detail;
+        return false;
+    } catch (const Json::exception& e) {
+        // A number too large for any number type ("number overflow parsing
+        // '1e99999'"): found where its text first stands.
+        std::string what = e.what();
+        std::size_t q = what.find('\''), q2 = q == std::string::npos ? q : what.find('\'', q + 1);
+        std::size_t at = q2 == std::string::npos ? std::string::npos : text.find(what.substr(q + 1, q2 - q - 1));
+        std::size_t bracket = what.find("] ");
+        std::string detail = bracket == std::string::npos ? what : what.substr(bracket + 2);
+        if (refusal) *refusal = (at == std::string::npos ? std::string("somewhere") : line_column(text, at)) + ": " + detail;
         return false;
     }
     if (refusal) refusal->clear();

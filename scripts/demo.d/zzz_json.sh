@@ -21,6 +21,6 @@ status=0
 echo
 echo "--- exit status: $status (0: every design written)"
 echo "--- sdview --text TYPE4.SD: the variable and its dictionary field (table.field):"
-"$BIN/sdview" --text TYPE4.SD | grep -E "variable +type|CUSTID"
+"$BIN/sdview" --text TYPE4.SD | grep -F CUSTID
 echo "--- each design written over was kept as .OSD first (replacing the .OSD of the conversion):"
 ls ./*.OSD

@@ -405,7 +405,9 @@ TEST(JsonText, NotJsonIsRefusedWithItsLineAndColumn) {
         const char* where;
     };
     for (const Case& c : {Case{"[\n  {\"file\": 1,}\n]", "line 2, column 14: "}, Case{"", "line 1, column 1: "},
-                          Case{"{\"a\": tru}", "line 1, column 10: "}, Case{"[1] x", "line 1, column 5: "}}) {
+                          Case{"{\"a\": tru}", "line 1, column 10: "}, Case{"[1] x", "line 1, column 5: "},
+                          // A number no number type holds: refused, not thrown.
+                          Case{"[\n 1,\n  2e99999]", "line 3, column 3: number overflow"}}) {
         SCOPED_TRACE(c.text);
         Json j;
         std::string why;
