@@ -589,7 +589,7 @@ int sdconv_main(int argc, char** argv) {
             // No window that waits for a key: the message goes to the
             // console, and the one scan serves the conversions too.
             scan* s = dir_scan(pattern);
-            if (s->count == 0)
+            if (s->count == 0 && !s->cut)
                 say("\n%s : no files match.", pattern);
             else
                 matches += for_each_scanned(s, convert);

@@ -13,12 +13,14 @@
 #include "converter/screen/picklist.h"
 #include "converter/screen/video.h"
 #include "converter/screen/window.h"
+#include "pc/machine.h"
 
 namespace {
 
 constexpr std::size_t block_step = 832;
 constexpr const char* type_it_in = "<type it in>";
 constexpr const char* too_long_text = " Path too long: a path holds at most 79 characters";
+constexpr const char* cut_text = " more files match than memory holds; the rest are left out";
 
 // The last name typed into the picker's prompt, kept from one pick to the next.
 char typed[path_max] = {};
@@ -29,14 +31,31 @@ void copy_path(char* dst, const char* src) {
     dst[n] = '\0';
 }
 
+// Memory kept free beyond the list itself: the list window's saved screen
+// image and a message window over it.
+constexpr std::size_t picker_reserve = 2 * 25 * 81 * 2;
+
+// The budget of a block of n bytes, as xalloc charges it.
+std::size_t charge(std::size_t n) { return (n + 15) / 16 * 16 + 16; }
+
 // Collects the names of a search that has found its first match into one
-// block that grows in steps of 832 bytes, then sorts pointers to them.
+// block that grows in steps of 832 bytes, then sorts pointers to them.  A
+// name is taken only while the budget also holds what comes after the
+// search (the block's copy, the pointers of the scan and of the picker's
+// entries, and the picker's reserve); the rest are left and `cut` set.
 scan* collect(const char* pattern, pc::FindData& fd) {
     std::size_t cap = block_step, used = 0;
     char* block = static_cast<char*>(xalloc(cap));
     int count = 0;
+    bool cut = false;
     do {
         const std::size_t n = std::strlen(fd.name) + 1;
+        const std::size_t grow = used + n > cap ? charge(cap + block_step) : 0;
+        const std::size_t after = charge(used + n) + 2 * charge(sizeof(char*) * static_cast<std::size_t>(count + 2));
+        if (pc::free_memory() < grow + after + picker_reserve) {
+            cut = true;
+            break;
+        }
         if (used + n > cap) {
             char* bigger = static_cast<char*>(xalloc(cap + block_step));
             std::memcpy(bigger, block, used);
@@ -48,6 +67,13 @@ scan* collect(const char* pattern, pc::FindData& fd) {
         used += n;
         ++count;
     } while (pc::dos_find_next(fd));
+    if (count == 0) {  // not even one name fits
+        xfree(block);
+        scan* s = xcalloc_of<scan>();
+        s->cut = 1;
+        copy_path(s->path, pattern);
+        return s;
+    }
     char* storage = static_cast<char*>(xalloc(used));
     std::memcpy(storage, block, used);
     xfree(block);
@@ -62,6 +88,7 @@ scan* collect(const char* pattern, pc::FindData& fd) {
 
     scan* s = xcalloc_of<scan>();
     s->count = count;
+    s->cut = cut ? 1 : 0;
     copy_path(s->path, pattern);
     s->names = names;
     s->storage = storage;
@@ -120,7 +147,7 @@ int for_each_match(const char* pattern, const std::function<void(const char*)>& 
     }
     scan* s = dir_scan(pattern);
     const int count = s->count;
-    if (count == 0)
+    if (count == 0 && !s->cut)
         msg_box(pattern, " : no files match.");
     else
         for_each_scanned(s, action);
@@ -141,6 +168,7 @@ int for_each_scanned(const scan* s, const std::function<void(const char*)>& acti
         make_path_in(path, s->path, s->names[i]);
         action(path);
     }
+    if (s->cut) msg_box(s->path, " : ", cut_text);
     return s->count;
 }
 
@@ -230,6 +258,7 @@ pc::File pick_worker(char* result, const char* path, const char* /*title*/, cons
         const int width = (count + 1 > 25 - row && 81 - col >= 32) ? 32 : 16;
         plist list;
         plist_init(list, s->path, entries, count + 1, 14, width, row, col, 0);
+        if (s->cut) list.foot = width >= 32 ? "list cut: memory full" : "memory full";
         const int k = pick_list(list);
 
         if (k < 0) {

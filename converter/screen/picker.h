@@ -19,15 +19,18 @@
 // Result of a directory scan.
 // A plain record, allocated zero-filled through xalloc.
 struct scan {
-    int count;        // matching files
+    int count;        // matching files listed
+    int cut;          // 1 when more files match than memory holds: the rest are not listed
     char path[80];    // the pattern scanned (the caller's, or dir\*.* for a directory)
     char** names;     // count names, sorted byte for byte; null when count is 0
     char* storage;    // all names, each NUL-terminated; null when count is 0
 };
 
 // Scans pattern; a pattern that matches no file but names a directory
-// scans that directory's "*.*".  Never null (memory exhaustion ends the
-// program).  Free with scan_free.
+// scans that directory's "*.*".  Every match is listed while the memory
+// budget holds its name and what the picker needs to show the list; the
+// names past that are left out and `cut` is set.  Never null.  Free with
+// scan_free.
 scan* dir_scan(const char* pattern);
 // Frees s and its names; 1, or 0 for a null pointer.
 int scan_free(scan* s);
@@ -37,7 +40,9 @@ int scan_free(scan* s);
 // message "<pattern> : no files match.".  A pattern longer than 79
 // characters is refused with a message (0 is returned), and a match whose
 // path would not fit the 80-byte path buffer is reported and skipped,
-// never cut into another name.  Returns the number of matches.
+// never cut into another name.  Matches that memory could not hold are
+// named in a message after the others.  Returns the number of matches
+// taken.
 int for_each_match(const char* pattern, const std::function<void(const char*)>& action);
 // The same over a scan already made (s stays the caller's): every match
 // whose path fits is given to action.  Returns the number of matches.
@@ -49,7 +54,8 @@ int for_each_scanned(const scan* s, const std::function<void(const char*)>& acti
 // (80 bytes); returns a closed File when the user gives up (Esc) or a file
 // chosen from the list cannot be opened.  row and col (from 0) place the
 // list window's top-left corner.  title is not shown: the window carries
-// the scanned pattern.
+// the scanned pattern.  Every match is listed (a list that memory cut
+// short says so in its bottom border), with "<type it in>" always last.
 pc::File pick_file(char* result, const char* dir, const char* pattern, const char* title,
                    const char* mode, int row, int col);
 // The picker proper on a complete pattern path.

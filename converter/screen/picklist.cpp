@@ -98,11 +98,12 @@ void plist_init(plist& list, const char* title, const char* const* items, int n,
         list.row = static_cast<std::uint8_t>(row + 1);
         list.col = static_cast<std::uint8_t>(col + 1);
     }
-    list.count = n < plist_max ? n : plist_max;
+    list.count = n;
     list.current = 0;
     list.cell = cell;
     list.items = items;
     list.title = title;
+    list.foot = nullptr;
 }
 
 void plist_draw(int i, std::uint16_t attribute) {

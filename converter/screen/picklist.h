@@ -8,12 +8,9 @@
 
 #include "converter/screen/window.h"
 
-// Most entries a list shows; more are not listed.
-constexpr int plist_max = 1024;
-
 // A pick list; its window part is shown, saved and restored as a window.
 struct plist : win {
-    int count = 0;                        // entries, at most plist_max
+    int count = 0;                        // entries
     int current = 0;                      // the list always starts on entry 0
     int cell = 14;                        // columns of one entry's cell
     const char* const* items = nullptr;  // count NUL-terminated texts

@@ -87,7 +87,18 @@ void draw_window(const win& w) {
     // Bottom border and the shadow beside it.
     gotorc(last, c);
     cell_at(att_frame, bottom_left);
-    for (int i = 0; i < wd - 2; ++i) vputcell(horiz);
+    const int fn = w.foot ? static_cast<int>(std::strlen(w.foot)) : 0;
+    const int fd = wd - fn - 4;
+    if (w.foot && fd >= 0) {
+        const int left = fd / 2, right = fd - left;
+        for (int i = 0; i < left; ++i) vputcell(horiz);
+        vputcell(blank);
+        for (int i = 0; i < fn; ++i) vputcell(static_cast<unsigned char>(w.foot[i]));
+        vputcell(blank);
+        for (int i = 0; i < right; ++i) vputcell(horiz);
+    } else {
+        for (int i = 0; i < wd - 2; ++i) vputcell(horiz);
+    }
     vputcell(bottom_right);
     if (right_shadow) cell_at(shadow, blank);
 

@@ -18,6 +18,7 @@ struct win {
     std::uint8_t col = 1;
     std::uint8_t height = 3;
     std::uint8_t width = 80;
+    const char* foot = nullptr;  // shown centred in the bottom border; null for none
 };
 
 // Attribute words of windows (attribute in the high byte): frame and

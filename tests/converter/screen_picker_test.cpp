@@ -290,19 +290,48 @@ TEST_F(ScreenPicker, NamesTooLongForAPathAreRefused) {
     EXPECT_EQ(leaked(), 1u) << "only the message's screen image";
 }
 
-TEST_F(ScreenPicker, AtMost1024EntriesAreListed) {
-    for (int i = 0; i < 1030; ++i) {
+TEST_F(ScreenPicker, EveryMatchIsListedAndTypeItInIsLast) {
+    for (int i = 0; i < 1100; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "big/F%04d.SD", i);
         h->write_file(name, std::to_string(i));
     }
     const int beeps0 = h->beeps();
-    h->keys("<");  // "<type it in>" is not among the first 1024
-    press({end, enter});
-    EXPECT_EQ(pick("*.SD", "rb", 55, "big"), "1023");
-    EXPECT_STREQ(result, "big\\F1023.SD");
-    EXPECT_EQ(h->beeps() - beeps0, 1);
+    press({end, up, enter});
+    EXPECT_EQ(pick("*.SD", "rb", 55, "big"), "1099");
+    EXPECT_STREQ(result, "big\\F1099.SD");
+    restart();
+    h->keys("<\r");  // the typed search reaches "<type it in>", past the 1100 names
+    h->keys("big\\f0007\r");
+    EXPECT_EQ(pick("*.SD", "rb", 55, "big"), "7");
+    EXPECT_EQ(h->beeps() - beeps0, 0);
     EXPECT_EQ(leaked(), 0u);
+}
+
+// With little memory the list holds what fits, says so in its bottom
+// border, and still ends with "<type it in>"; nothing runs out.
+TEST_F(ScreenPicker, AListCutByMemorySaysSo) {
+    for (int i = 0; i < 600; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "big/F%04d.SD", i);
+        h->write_file(name, std::to_string(i));
+    }
+    pc::set_free_memory(16 * 1024);
+    scan* s = dir_scan("big\\*.SD");
+    EXPECT_EQ(s->cut, 1);
+    EXPECT_GT(s->count, 100);
+    EXPECT_LT(s->count, 600);
+    scan_free(s);
+    press({end});  // the keys end with the list on the screen
+    EXPECT_EQ(pick("*.SD", "rb", 10, "big"), "(exit)");
+    const std::string screen = h->screen();
+    EXPECT_NE(screen.find(" list cut: memory full "), std::string::npos) << screen;
+    EXPECT_NE(screen.find("<type it in>"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("overbooked"), std::string::npos) << screen;
+    restart();
+    press({end, enter});
+    h->keys("big\\F0599\r");  // a name past the cut is still reached by typing it
+    EXPECT_EQ(pick("*.SD", "rb", 10, "big"), "599");
 }
 
 TEST_F(ScreenPicker, WindowWidthFollowsTheRoomAndTheCount) {

@@ -64,7 +64,7 @@ TEST_F(ScreenPickList, InitPlacesTheWindow) {
     EXPECT_EQ(list.col, 70 + 2 - 16) << "upward: bottom-right corner at (20, 70)";
     std::vector<const char*> huge(1500, "x");
     plist_init(list, "T", huge.data(), 1500, 14, 16, 3, 55, 0);
-    EXPECT_EQ(list.count, 1024);
+    EXPECT_EQ(list.count, 1500) << "every entry is listed";
 }
 
 TEST_F(ScreenPickList, MovementAndWrapping) {
