@@ -34,11 +34,6 @@ void line_feed() {
     }
 }
 
-int read_dos_key() {
-    int c = pc::dos_wait_input();
-    if (c == 0) return 128 + pc::dos_wait_input();
-    return c;
-}
 
 }  // namespace
 
@@ -129,14 +124,7 @@ void clear_screen() {
     con.row = con.col = 0;
 }
 
-void scroll_up() {
-    pc::Regs r;
-    r.ax = 0x0601;
-    r.bx = static_cast<std::uint16_t>(attr_normal << 8);
-    r.cx = 0;
-    r.dx = static_cast<std::uint16_t>(((con.rows - 1) << 8) | (con.cols - 1));
-    pc::int10(r);
-}
+void scroll_up() { pc::scroll_up(con.rows, con.cols, attr_normal); }
 
 // The rows are blanked through the screen's last row, whatever its height:
 // on a screen taller than 25 rows the rows past the 25th would otherwise
@@ -158,7 +146,7 @@ int wait_key() {
         return k;
     }
     sync_cursor();
-    return read_dos_key();
+    return pc::dos_read_key();
 }
 
 int wait_key_or_break() {

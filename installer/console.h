@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "pc/machine.h"
+
 namespace install {
 
 // Key codes: an ordinary key gives its character code, an extended key 128
@@ -22,8 +24,8 @@ constexpr int home = 128 + 0x47, left = 128 + 0x4B, right = 128 + 0x4D,
               ctrl_end = 128 + 0x75, ctrl_home = 128 + 0x77;
 }  // namespace key
 
-constexpr std::uint8_t attr_normal = 0x07;
-constexpr std::uint8_t attr_reverse = 0x70;
+using pc::attr_normal;
+using pc::attr_reverse;
 
 // Reads the screen size, the video segment and the start attribute (the
 // one under the hardware cursor, 07h when that reads as 0).  The software

@@ -156,6 +156,11 @@ int dos_wait_input() {
     exhausted();
 }
 
+int dos_read_key() {
+    int c = dos_wait_input();
+    return c == 0 ? 128 + dos_wait_input() : c;
+}
+
 void on_input_exhausted(ExhaustedHandler h) { kb().handler = h; }
 
 void push_keys(std::string_view bytes) {

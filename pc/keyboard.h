@@ -42,6 +42,10 @@ int dos_direct_input();
 // call never returns in that case.
 int dos_wait_input();
 
+// A waiting read of one key through DOS 07h: an extended key, which DOS
+// gives as a 0 and then its scan code, comes back as 128 plus the scan code.
+int dos_read_key();
+
 // The program's own exit path for exhausted input (for example its common
 // exit).  It must not return; if it does, or none is set, the layer ends
 // the program with `dos_exit(0)`, as it does when the handler itself waits

@@ -360,6 +360,15 @@ bool cursor_visible() { return (peekw(bda::seg, bda::cursor_shape) & 0x2000) == 
 
 void teletype(std::uint8_t ch) { teletype_page(active_page(), ch); }
 
+void scroll_up(int rows, int cols, std::uint8_t fill_attr) {
+    Regs r;
+    r.ax = 0x0601;
+    r.bx = static_cast<std::uint16_t>(fill_attr << 8);
+    r.cx = 0;
+    r.dx = static_cast<std::uint16_t>(((rows - 1) << 8) | (cols - 1));
+    int10(r);
+}
+
 int beeps() { return m().beeps; }
 
 // ---- memory budget ---------------------------------------------------------------

@@ -98,7 +98,14 @@ struct Regs {
 // answers and BX/CX stay as they were).  Unknown services change nothing.
 void int10(Regs& r);
 
+// The text attributes the programs write in: grey on black, and reverse.
+constexpr std::uint8_t attr_normal = 0x07;
+constexpr std::uint8_t attr_reverse = 0x70;
+
 // Convenience wrappers on int10.
+// Scrolls the window of `rows` x `cols` at the top left up one line (06h),
+// the new bottom line blank in `fill_attr`.
+void scroll_up(int rows, int cols, std::uint8_t fill_attr);
 void set_cursor(int row, int col);         // 0-based, page 0
 void get_cursor(int& row, int& col);       // 0-based, active page
 bool cursor_visible();

@@ -26,14 +26,7 @@ void exhausted() { common_exit(); }
 
 // Scrolls the whole screen up one line through the video BIOS, so that the
 // row leaving the top is seen by whoever watches the screen.
-void scroll_up() {
-    pc::Regs r;
-    r.ax = 0x0601;
-    r.bx = static_cast<std::uint16_t>(attr_normal << 8);
-    r.cx = 0;
-    r.dx = static_cast<std::uint16_t>(((con.rows - 1) << 8) | (con.cols - 1));
-    pc::int10(r);
-}
+void scroll_up() { pc::scroll_up(con.rows, con.cols, attr_normal); }
 
 void line_feed() {
     con.col = 0;
@@ -140,12 +133,11 @@ void tty(std::string_view text) {
 
 int key_wait() {
     sync_cursor();
-    int c = pc::dos_wait_input();
+    int c = pc::dos_read_key();
     if (c == 3) {
         tty("\n^C");
         common_exit();
     }
-    if (c == 0) return 128 + pc::dos_wait_input();
     return c;
 }
 

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "pc/machine.h"
+
 namespace qv {
 
-constexpr std::uint8_t attr_normal = 0x07;
-constexpr std::uint8_t attr_reverse = 0x70;
+using pc::attr_normal;
+using pc::attr_reverse;
 constexpr int key_esc = 27;
 
 // Reads the screen size and the adapter from the BIOS data area, the

@@ -236,4 +236,25 @@ TEST(ConsoleHeadless, AskedForOnATerminalLeavesTheEnvironmentAlone) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not headless, 2: PC_HEADLESS set, 3: no terminal";
 }
 
+// The console pieces the programs share: the waiting key read that gives
+// an extended key as 128 plus its scan code, and the one-line scroll of the
+// whole screen that leaves a blank last row in the attribute given.
+TEST(ConsolePieces, ReadKeyAndScrollUp) {
+    Harness h;
+    h.keys(std::string("a\0\x48\x1b", 4));
+    EXPECT_EQ(h.run([] {
+        EXPECT_EQ(pc::dos_read_key(), 'a');
+        EXPECT_EQ(pc::dos_read_key(), 128 + 0x48);
+        EXPECT_EQ(pc::dos_read_key(), 27);
+    }), -1);
+    put(1, 0, "second", 0x1E);
+    put(24, 79, "z", 0x07);
+    pc::scroll_up(25, 80, pc::attr_reverse);
+    EXPECT_EQ(h.row(0), "second");
+    EXPECT_EQ(h.at(0, 0), 0x1E);
+    EXPECT_EQ(h.ch(23, 79), 'z');
+    EXPECT_EQ(h.row(24), "");
+    EXPECT_EQ(h.at(24, 0), pc::attr_reverse);
+}
+
 }  // namespace
