@@ -63,7 +63,8 @@ std::string tag(const char* ext) {
     if (!lower && !upper) style(name, name + std::strlen(name), lower, upper);
     std::string out(ext);
     if (lower && !upper)
-        for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
 }
 
