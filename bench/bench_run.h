@@ -1,12 +1,19 @@
-// What the benchmark drivers share: running a program as a child in a
-// directory (its wall time, peak memory and exit status), medians, and the
-// command line every driver takes.
+// What the benchmarks share: running a program as a child in a directory
+// (its wall time, peak memory and exit status), a scratch directory that
+// holds one size's generated data across the calls of a benchmark, the
+// counters every benchmark reports, and the main that fails when a run
+// failed.
+//
+// Every benchmark times its child processes by hand (UseManualTime): the
+// time shown is the program's wall time per iteration; the floor of the
+// same work, run in the same iteration, its ratio, the cost per item and
+// the child's peak memory are user counters.
 #pragma once
 
-#include <spawn.h>
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,7 +39,8 @@ struct Result {
 };
 
 // Runs argv[0] (a path) with the arguments, in dir, standard input and
-// output on /dev/null, PC_HEADLESS=1 in the environment.
+// output on /dev/null, PC_HEADLESS=1 in the environment.  The peak memory
+// is the child's own, from wait4.
 inline Result run(const std::vector<std::string>& argv, const fs::path& dir) {
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -57,17 +66,11 @@ inline Result run(const std::vector<std::string>& argv, const fs::path& dir) {
     if (pid < 0) return r;
     int st = 0;
     rusage ru{};
-    ::wait4(pid, &st, 0, &ru);
+    if (::wait4(pid, &st, 0, &ru) != pid) return r;
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     r.peak_kib = ru.ru_maxrss;
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
-}
-
-inline double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 // The path of a host program (wc, cp) for execve.
@@ -97,40 +100,79 @@ struct Scratch {
     Scratch& operator=(const Scratch&) = delete;
 };
 
-// The command line of every driver:
-//   --once         the smallest size only, one run (what the test suite does)
-//   --sizes A,B,C  the sizes to measure instead of the driver's own
-//   --runs N       runs per size (the median is shown)
-struct Options {
-    bool once = false;
-    std::vector<long> sizes;
-    int runs = 0;
+// One benchmark's generated data for its current size.  The library calls
+// a benchmark several times for one size (to settle the iteration count,
+// and once per repetition), so the data is made once per size and the
+// previous size's is removed when the size changes.
+class Data {
+public:
+    explicit Data(const char* tag) : tag_(tag) {}
+    // The directory holding the data of that size, made by make(dir) when
+    // the size is new.
+    template <class Make>
+    const fs::path& of(long size, Make make) {
+        if (!scratch_ || size_ != size) {
+            scratch_.reset();
+            scratch_ = std::make_unique<Scratch>(tag_);
+            size_ = size;
+            make(scratch_->dir);
+        }
+        return scratch_->dir;
+    }
+
+private:
+    const char* tag_;
+    long size_ = -1;
+    std::unique_ptr<Scratch> scratch_;
 };
 
-inline bool parse(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--once") {
-            o.once = true;
-        } else if (a == "--sizes" && i + 1 < argc) {
-            o.sizes.clear();
-            std::string s = argv[++i];
-            for (std::size_t p = 0; p < s.size();) {
-                std::size_t q = s.find(',', p);
-                if (q == std::string::npos) q = s.size();
-                long v = std::atol(s.substr(p, q - p).c_str());
-                if (v <= 0) return false;
-                o.sizes.push_back(v);
-                p = q + 1;
-            }
-        } else if (a == "--runs" && i + 1 < argc) {
-            o.runs = std::atoi(argv[++i]);
-            if (o.runs <= 0) return false;
-        } else {
-            return false;
-        }
+// Set when a run failed; the main then exits with status 1.
+inline bool failed = false;
+
+inline void fail(benchmark::State& state, const std::string& why) {
+    failed = true;
+    state.SkipWithError(why.c_str());
+}
+
+// Sums over one call's iterations of the program and of its floor.
+struct Totals {
+    double program = 0, floor = 0;
+    long peak_kib = 0;
+    void add(const Result& p, const Result& f) {
+        program += p.seconds;
+        floor += f.seconds;
+        peak_kib = std::max(peak_kib, p.peak_kib);
     }
-    return true;
+};
+
+// A peak memory in KiB as a counter in bytes, shown in binary units.
+inline benchmark::Counter memory_counter(long kib) {
+    return benchmark::Counter(double(kib) * 1024, benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
+}
+
+// The counters every benchmark reports: the floor's wall time per
+// iteration (named by floor_name), the program's time against it, the
+// program's cost per item (ns_per_line, us_per_design) and its peak memory
+// in bytes.  scale turns seconds into the per-item counter's unit (1e9
+// for ns).
+inline void report(benchmark::State& state, const Totals& t, const char* floor_name, const char* per_item_name,
+                   double items, double scale) {
+    const double n = static_cast<double>(state.iterations());
+    if (n == 0 || t.floor <= 0) return;
+    state.counters[floor_name] = t.floor / n;
+    state.counters["ratio"] = t.program / t.floor;
+    state.counters[per_item_name] = t.program / n / items * scale;
+    state.counters["peak_mem"] = memory_counter(t.peak_kib);
+}
+
+// The main of every benchmark: the library's own, with status 1 when a run
+// failed or no benchmark matched the filter.
+inline int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+    const std::size_t ran = benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return ran == 0 || failed ? 1 : 0;
 }
 
 }  // namespace bench

@@ -1,58 +1,59 @@
 // What QVflow's long options add to a run: the same generated library as
-// qvflow_bench (10,000 and 100,000 lines) listed into one file, once
-// plainly and once with the editor messages, the UTF-8 listing, the call
-// graph in DOT and the page (--gnu --utf8 --dot --html), in one loop.
-// Shown per size: both medians, their ratio, both peak memories and the
-// bytes the new outputs wrote.  The 10,000-line library's graph (454
-// functions, each calling a distant one) is within the layout's size
+// qvflow_bench (100,000 and 10,000 lines) listed into one file, in each
+// iteration once plainly and once with the editor messages, the UTF-8
+// listing, the call graph in DOT and the page (--gnu --utf8 --dot --html).
+// Shown per size: the time of the run with the new outputs, and as
+// counters the plain run's (plain_s), their ratio, both peak memories and
+// the bytes the graph and the page take.  The 10,000-line library's graph
+// (454 functions, each calling a distant one) is within the layout's size
 // limits, so its time includes the layout being given up after its time;
 // the 100,000-line graph is over them and is not tried.
-#include <cstdio>
 #include <string>
-#include <vector>
 
 #include "bench/bench_run.h"
 #include "bench/qvflow_library.h"
 
-int main(int argc, char** argv) {
-    bench::Options o;
-    if (!bench::parse(argc, argv, o)) {
-        std::fprintf(stderr, "usage: qvflow_outputs_bench [--once] [--sizes LINES,...] [--runs N]\n");
-        return 2;
-    }
-    if (o.sizes.empty()) o.sizes = {100000, 10000};
-    if (o.once) o.sizes.resize(1);
+namespace {
 
-    std::printf("QVflow GEN.TLB -C /OGEN.LST, plain and with --gnu --utf8 --dot=GEN.DOT --html=GEN.HTML\n");
-    std::printf("%10s %5s %9s %9s %7s %10s %10s %12s\n", "lines", "runs", "plain s", "new s", "ratio",
-                "plain KiB", "new KiB", "new bytes");
-    for (long size : o.sizes) {
-        const long functions = std::max(1L, size / bench::lines_per_function);
-        const long lines = functions * bench::lines_per_function + 3;
-        const int runs = o.once ? 1 : o.runs ? o.runs : 3;
-        bench::Scratch s("qvflow-outputs-bench");
-        bench::write_library(s.dir / "GEN.TLB", functions);
-        std::vector<double> plain, added;
-        long plain_peak = 0, added_peak = 0;
-        std::uintmax_t bytes = 0;
-        for (int r = 0; r < runs; ++r) {
-            bench::Result p = bench::run({QVFLOW_BIN, "GEN.TLB", "-C", "/OGEN.LST"}, s.dir);
-            bench::Result n = bench::run({QVFLOW_BIN, "--gnu", "--utf8", "--dot=GEN.DOT", "--html=GEN.HTML",
-                                          "GEN.TLB", "-C", "/OGEN.LST"},
-                                         s.dir);
-            if (p.status != 0 || n.status != 0 || !bench::fs::exists(s.dir / "GEN.HTML")) {
-                std::fprintf(stderr, "QVflow failed (status %d, %d) at %ld lines\n", p.status, n.status, lines);
-                return 1;
-            }
-            bytes = bench::fs::file_size(s.dir / "GEN.DOT") + bench::fs::file_size(s.dir / "GEN.HTML");
-            plain.push_back(p.seconds);
-            added.push_back(n.seconds);
-            plain_peak = std::max(plain_peak, p.peak_kib);
-            added_peak = std::max(added_peak, n.peak_kib);
+void QVflowOutputs(benchmark::State& state) {
+    static bench::Data data("qvflow-outputs-bench");
+    const long functions = std::max(1L, long(state.range(0)) / bench::lines_per_function);
+    const long lines = functions * bench::lines_per_function + 3;
+    const bench::fs::path& dir =
+        data.of(functions, [&](const bench::fs::path& d) { bench::write_library(d / "GEN.TLB", functions); });
+    double plain_s = 0, new_s = 0;
+    long plain_peak = 0, new_peak = 0;
+    std::uintmax_t bytes = 0;
+    for (auto _ : state) {
+        const bench::Result p = bench::run({QVFLOW_BIN, "GEN.TLB", "-C", "/OGEN.LST"}, dir);
+        const bench::Result n = bench::run(
+            {QVFLOW_BIN, "--gnu", "--utf8", "--dot=GEN.DOT", "--html=GEN.HTML", "GEN.TLB", "-C", "/OGEN.LST"}, dir);
+        std::error_code ec;
+        if (p.status != 0 || n.status != 0 || !bench::fs::exists(dir / "GEN.HTML", ec)) {
+            bench::fail(state, "QVflow exited with status " + std::to_string(p.status) + " plainly, " +
+                                   std::to_string(n.status) + " with the new outputs, or wrote no GEN.HTML");
+            break;
         }
-        const double t = bench::median(plain), u = bench::median(added);
-        std::printf("%10ld %5d %9.4f %9.4f %6.2fx %10ld %10ld %12ju\n", lines, runs, t, u, u / t, plain_peak,
-                    added_peak, bytes);
+        bytes = bench::fs::file_size(dir / "GEN.DOT", ec) + bench::fs::file_size(dir / "GEN.HTML", ec);
+        state.SetIterationTime(n.seconds);
+        plain_s += p.seconds;
+        new_s += n.seconds;
+        plain_peak = std::max(plain_peak, p.peak_kib);
+        new_peak = std::max(new_peak, n.peak_kib);
     }
-    return 0;
+    const double iters = double(state.iterations());
+    if (iters == 0 || plain_s <= 0) return;
+    state.counters["plain_s"] = plain_s / iters;
+    state.counters["ratio"] = new_s / plain_s;
+    state.counters["plain_mem"] = bench::memory_counter(plain_peak);
+    state.counters["new_mem"] = bench::memory_counter(new_peak);
+    state.counters["new_bytes"] = double(bytes);
+    state.counters["lines"] = double(lines);
 }
+
+}  // namespace
+
+// The 100,000-line library first: the test suite runs that size alone.
+BENCHMARK(QVflowOutputs)->ArgName("lines")->Arg(100000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) { return bench::main(argc, argv); }

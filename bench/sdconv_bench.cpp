@@ -2,70 +2,62 @@
 // layouts, converted by one run (`sdconv '*.SD'`).  The names of one
 // pattern's matches are held in the program's DOS memory (560 KiB unless
 // PC_MEMORY says more), which takes some 29,000 of them: a folder of many
-// more ends the run with the memory message, as on DOS.  Each run converts a
-// fresh copy of the folder made by `cp -r` in the same loop: the floor of
-// moving the same bytes.  Shown per size: the medians, the cost per
-// design, the ratio to the floor, the peak memory, and the cost per design
-// against the smallest size's.
+// more ends the run with the memory message, as on DOS.  Each iteration
+// converts a fresh copy of the folder made by `cp -r` just before: the
+// floor of moving the same bytes.  Shown per size: sdconv's time, and as
+// counters the copy's (cp_s), the ratio to it, the cost per design
+// (us_per_design), the peak memory and the folder's bytes.
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include "bench/bench_run.h"
 #include "design_fixtures.h"
 
-int main(int argc, char** argv) {
-    bench::Options o;
-    if (!bench::parse(argc, argv, o)) {
-        std::fprintf(stderr, "usage: sdconv_bench [--once] [--sizes DESIGNS,...] [--runs N]\n");
-        return 2;
-    }
-    if (o.sizes.empty()) o.sizes = {1000, 10000, 25000};
-    if (o.once) o.sizes.resize(1);
-    const std::string cp = bench::host_tool("cp");
+namespace {
 
-    std::printf("sdconv '*.SD' over a folder of legacy designs of mixed layouts\n");
-    std::printf("%9s %8s %5s %10s %11s %10s %7s %9s %9s\n", "designs", "MB", "runs", "sdconv s", "per design",
-                "cp -r s", "ratio", "peak KiB", "vs first");
-    double first_per = 0;
-    for (long size : o.sizes) {
-        const int runs = o.once ? 1 : o.runs ? o.runs : size >= 5000 ? 3 : 5;
-        bench::Scratch s("sdconv-bench");
-        const bench::fs::path src = s.dir / "SRC";
-        bench::fs::create_directories(src);
-        std::uintmax_t bytes = 0;
-        for (long i = 0; i < size; ++i) {
+void Sdconv(benchmark::State& state) {
+    static bench::Data data("sdconv-bench");
+    static const std::string cp = bench::host_tool("cp");
+    const long designs = long(state.range(0));
+    static std::uintmax_t bytes = 0;
+    const bench::fs::path& dir = data.of(designs, [&](const bench::fs::path& d) {
+        bench::fs::create_directories(d / "SRC");
+        bytes = 0;
+        for (long i = 0; i < designs; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "B%06ld.SD", i);
-            const std::string d = fixtures::sample_design(int(i % 6) - 1, unsigned(i));
-            std::ofstream(src / name, std::ios::binary) << d;
-            bytes += d.size();
+            const std::string design = fixtures::sample_design(int(i % 6) - 1, unsigned(i));
+            std::ofstream(d / "SRC" / name, std::ios::binary) << design;
+            bytes += design.size();
         }
-        std::vector<double> prog, floor;
-        long peak = 0;
-        for (int r = 0; r < runs; ++r) {
-            bench::Result f = bench::run({cp, "-r", "SRC", "RUN"}, s.dir);
-            if (f.status != 0) {
-                std::fprintf(stderr, "cp -r failed\n");
-                return 1;
-            }
-            bench::Result p = bench::run({SDCONV_BIN, "*.SD"}, s.dir / "RUN");
-            // The exit status counts the matches, modulo 256 on the host.
-            if (p.status != (size & 0xFF) || !bench::fs::exists(s.dir / "RUN" / "B000000.OSD")) {
-                std::fprintf(stderr, "sdconv failed (status %d) at %ld designs\n", p.status, size);
-                return 1;
-            }
-            bench::fs::remove_all(s.dir / "RUN");
-            prog.push_back(p.seconds);
-            floor.push_back(f.seconds);
-            peak = std::max(peak, p.peak_kib);
+    });
+    bench::Totals t;
+    for (auto _ : state) {
+        const bench::Result f = bench::run({cp, "-r", "SRC", "RUN"}, dir);
+        if (f.status != 0) {
+            bench::fail(state, "cp -r exited with status " + std::to_string(f.status));
+            break;
         }
-        const double t = bench::median(prog), c = bench::median(floor);
-        const double per = t / static_cast<double>(size);
-        if (first_per == 0) first_per = per;
-        std::printf("%9ld %8.1f %5d %10.4f %8.1f us %10.4f %6.2fx %9ld %8.2fx\n", size, double(bytes) / 1e6, runs,
-                    t, per * 1e6, c, t / c, peak, per / first_per);
+        const bench::Result p = bench::run({SDCONV_BIN, "*.SD"}, dir / "RUN");
+        // The exit status counts the matches, modulo 256 on the host.
+        std::error_code ec;
+        const bool converted = p.status == (designs & 0xFF) && bench::fs::exists(dir / "RUN" / "B000000.OSD", ec);
+        bench::fs::remove_all(dir / "RUN", ec);
+        if (!converted) {
+            bench::fail(state, "sdconv exited with status " + std::to_string(p.status) + " or wrote no B000000.OSD");
+            break;
+        }
+        state.SetIterationTime(p.seconds);
+        t.add(p, f);
     }
-    return 0;
+    bench::report(state, t, "cp_s", "us_per_design", double(designs), 1e6);
+    state.counters["bytes"] = double(bytes);
 }
+
+}  // namespace
+
+BENCHMARK(Sdconv)->ArgName("designs")->Arg(1000)->Arg(10000)->Arg(25000)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
+
+int main(int argc, char** argv) { return bench::main(argc, argv); }
