@@ -1,11 +1,11 @@
 #include "viewer/open_design.h"
 
+#include "converter/base/helpers.h"
 #include "converter/design/current_reader.h"
 #include "converter/design/dictionary_reader.h"
 #include "converter/design/legacy_formats.h"
 #include "converter/design/report.h"
 #include "converter/design/stream.h"
-#include "converter/screen/helpers.h"
 #include "pc/dos.h"
 #include "pc/dos_path_pieces.h"
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "converter/base/helpers.h"
 #include "converter/design/stream.h"
 #include "converter/design/workspace.h"
-#include "converter/screen/helpers.h"
 
 namespace design {
 

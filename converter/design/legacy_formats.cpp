@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
+#include "converter/base/helpers.h"
 #include "converter/design/index_lists.h"
 #include "converter/design/report.h"
-#include "converter/screen/helpers.h"
 
 namespace design {
 

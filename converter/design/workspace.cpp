@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "converter/base/helpers.h"
 #include "converter/design/report.h"
-#include "converter/screen/helpers.h"
 #include "pc/dos.h"
 
 namespace design {

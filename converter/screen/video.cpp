@@ -1,6 +1,7 @@
 // Direct video output, cursor and speaker.
 #include "converter/screen/video.h"
 
+#include "converter/base/helpers.h"
 #include "pc/dos_names.h"
 #include "pc/machine.h"
 
@@ -58,7 +59,19 @@ void reset_video() {
     cur_big = 0;
 }
 
+namespace {
+// The allocator's message when a block cannot be had, at the screen's
+// output position.
+void report_overbooked(std::size_t size) {
+    vprint("\nmalloc: we're sorry, but memory has been overbooked. [%u]\n"
+           "Please contact your Quorvane representative for a complimentary\n"
+           "round-trip ticket to any other memory in the continental U.S.",
+           static_cast<unsigned long long>(size));
+}
+}  // namespace
+
 void video_init() {
+    on_overbooked(report_overbooked);
     vid_crtc = pc::peekw(0x0040, 0x63);
     const std::uint8_t page = pc::peekb(0x0040, 0x62);
     const std::uint8_t col = pc::peekb(0x0040, static_cast<std::uint16_t>(0x50 + 2 * page));

@@ -7,10 +7,10 @@
 #include <optional>
 #include <random>
 
+#include "converter/base/helpers.h"
 #include "converter/design/current_format.h"
 #include "converter/design/current_reader.h"
 #include "converter/design/report.h"
-#include "converter/screen/helpers.h"
 #include "pc/testing/harness.h"
 #include "tests/converter/design_fixtures.h"
 

@@ -5,10 +5,10 @@
 
 #include <cstring>
 
+#include "converter/base/helpers.h"
 #include "converter/design/current_format.h"
 #include "converter/design/legacy_formats.h"
 #include "converter/design/report.h"
-#include "converter/screen/helpers.h"
 #include "pc/testing/harness.h"
 #include "tests/converter/design_fixtures.h"
 #include "viewer/browse.h"

@@ -1,10 +1,9 @@
 // Guarded allocation, DOS file names and string helpers.
-#include "converter/screen/helpers.h"
+#include "converter/base/helpers.h"
 
 #include <cstdlib>
 #include <string>
 
-#include "converter/screen/video.h"
 #include "pc/dos.h"
 #include "pc/dos_path_pieces.h"
 #include "pc/machine.h"
@@ -32,12 +31,11 @@ std::size_t charge_of(std::size_t size) { return (size + 15) / 16 * 16 + 16; }
 
 bool overbooked_throws = false;
 
+void (*overbooked_report)(std::size_t size) = nullptr;
+
 [[noreturn]] void overbooked(std::size_t size) {
     if (overbooked_throws) throw Overbooked{size};
-    vprint("\nmalloc: we're sorry, but memory has been overbooked. [%u]\n"
-           "Please contact your Quorvane representative for a complimentary\n"
-           "round-trip ticket to any other memory in the continental U.S.",
-           static_cast<unsigned long long>(size));
+    if (overbooked_report) overbooked_report(size);
     pc::dos_exit(0);
 }
 
@@ -64,6 +62,8 @@ void* xalloc(std::size_t size) {
     live_bytes += size;
     return b + 1;
 }
+
+void on_overbooked(void (*report)(std::size_t size)) { overbooked_report = report; }
 
 OverbookedThrows::OverbookedThrows() : saved_(overbooked_throws) { overbooked_throws = true; }
 OverbookedThrows::~OverbookedThrows() { overbooked_throws = saved_; }
