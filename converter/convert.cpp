@@ -556,6 +556,7 @@ int sdconv_main(int argc, char** argv) {
         return 2;
     }
     set_report_mode({.unattended = pc::mode() == pc::Mode::headless, .console = true});
+    set_alert_window(msg_box_pieces);
     video_init();
     clear_screen();
     work_init();

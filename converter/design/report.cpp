@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "converter/screen/message.h"
 #include "pc/dos.h"
 #include "pc/keyboard.h"
 
@@ -11,7 +10,10 @@ namespace design {
 
 namespace {
 ReportMode mode_;
-}
+AlertWindow window_ = nullptr;
+}  // namespace
+
+void set_alert_window(AlertWindow window) { window_ = window; }
 
 void set_report_mode(const ReportMode& m) { mode_ = m; }
 const ReportMode& report_mode() { return mode_; }
@@ -49,21 +51,7 @@ void alert(std::initializer_list<std::string> pieces) {
         if (mode_.console) pc::dos_write(1, text.data(), unsigned(text.size()));
         return;
     }
-    // The window lays the pieces out one after the other, each on its own:
-    // a word at the end of one piece and the start of the next wrap apart.
-    const std::string* p = pieces.begin();
-    switch (pieces.size()) {
-    case 1: msg_box(p[0]); break;
-    case 2: msg_box(p[0], p[1]); break;
-    case 3: msg_box(p[0], p[1], p[2]); break;
-    case 4: msg_box(p[0], p[1], p[2], p[3]); break;
-    case 5: msg_box(p[0], p[1], p[2], p[3], p[4]); break;
-    default: {
-        std::string text;
-        for (const std::string& x : pieces) text += x;
-        msg_box(text);
-    }
-    }
+    if (window_) window_(pieces);
 }
 
 void pause_for_key() {

@@ -34,6 +34,11 @@ void say(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // A message in the message window made of the pieces, laid out one after
 // the other as the window lays out the pieces of one message.
 void alert(std::initializer_list<std::string> pieces);
+// The message window alert() opens when the run is attended: the screen
+// library's msg_box_pieces, set by the converter as it starts (the design
+// code itself needs no screen); with none, such an alert shows nothing.
+using AlertWindow = void (*)(std::initializer_list<std::string> pieces);
+void set_alert_window(AlertWindow window);
 // Waits for one key press (nothing in unattended mode).
 void pause_for_key();
 

@@ -95,3 +95,19 @@ void reset_message() {
     wrap_row = wrap_col = wrap_left = wrap_right = wrap_last = 0;
     print_stopped = false;
 }
+
+void msg_box_pieces(std::initializer_list<std::string> pieces) {
+    const std::string* p = pieces.begin();
+    switch (pieces.size()) {
+    case 1: msg_box(p[0]); break;
+    case 2: msg_box(p[0], p[1]); break;
+    case 3: msg_box(p[0], p[1], p[2]); break;
+    case 4: msg_box(p[0], p[1], p[2], p[3]); break;
+    case 5: msg_box(p[0], p[1], p[2], p[3], p[4]); break;
+    default: {
+        std::string text;
+        for (const std::string& x : pieces) text += x;
+        msg_box(text);
+    }
+    }
+}

@@ -35,6 +35,11 @@ int msg_box_list(std::initializer_list<msg_piece> pieces);
 template <class... P>
 int msg_box(const P&... pieces) { return msg_box_list({msg_piece(pieces)...}); }
 
+// The pieces of one message, each laid out on its own as msg_box lays out
+// its arguments (a word at the end of one piece and the start of the next
+// wrap apart), up to five; more are joined into one.
+void msg_box_pieces(std::initializer_list<std::string> pieces);
+
 // The layout state shared by the measuring and the printing pass.
 extern int wrap_row, wrap_col, wrap_left, wrap_right, wrap_last;
 // Lay out one piece: measuring (moves wrap_row/col/last, writes nothing)

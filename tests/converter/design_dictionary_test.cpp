@@ -134,8 +134,10 @@ TEST_F(ActiveLists, ThirtyThirdNameRefused) {
 }
 
 TEST(ActiveListsWindow, LimitMessageWaitsForAKey) {
-    // Attended: the message goes to the window, which takes one key.
+    // Attended: the message goes to the window (the screen's, as the
+    // converter gives it), which takes one key.
     pc::testing::Harness h;
+    set_alert_window(msg_box_pieces);
     ltab t;
     t.name = "CUST";
     for (int i = 0; i < 32; ++i) add_active_index(t, "I" + std::to_string(i), false);
