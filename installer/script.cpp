@@ -10,6 +10,7 @@
 #include "pc/console.h"
 #include "pc/dos.h"
 #include "pc/dos_names.h"
+#include "pc/dos_out_file.h"
 #include "pc/dos_overlay.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
@@ -30,12 +31,14 @@ constexpr std::size_t file_buffer = 4096;  // each open file's buffer from DOS
 int script_handle = -1;
 std::string script_host;
 
-// The output file: its handle (-1 none) and the bytes not yet written;
-// for the log, its name, host path and the bytes written so far.
-int out_handle = -1;
-std::string out_buf;
+// The output file, written in blocks of the DOS buffer's size (made at its
+// first use, after the PC layer, so that it goes before the layer at the
+// exit); for the log, its name and host path.
+pc::DosOutFile& out() {
+    static pc::DosOutFile file(file_buffer);
+    return file;
+}
 std::string out_name, out_host;
-std::size_t out_size = 0;
 bool ran_to_end = false;
 
 char up(char c) { return pc::ascii_upper(c); }
@@ -50,19 +53,11 @@ void close_script() {
 // Writes out and closes the output file; false when a write or the close
 // failed.  The file is closed either way.
 bool close_output() {
-    if (out_handle < 0) return true;
-    bool ok = true;
-    if (!out_buf.empty()) {
-        int n = pc::dos_write(out_handle, out_buf.data(), static_cast<unsigned>(out_buf.size()));
-        ok = n == static_cast<int>(out_buf.size());
-        if (n > 0) out_size += static_cast<std::size_t>(n);
-        out_buf.clear();
-    }
-    if (pc::dos_close(out_handle) != 0) ok = false;
+    if (!out().is_open()) return true;
+    const bool ok = out().close();
     log_event("file " + out_name + " (" + out_host + ") " +
-              (ok ? "written, " + std::to_string(out_size) + " bytes" : "not written in full: disc write error"));
+              (ok ? "written, " + std::to_string(out().written()) + " bytes" : "not written in full: disc write error"));
     pc::release(file_buffer);
-    out_handle = -1;
     return ok;
 }
 
@@ -78,14 +73,9 @@ void close_output_or_fail() {
 }
 
 void write_cfg_line(std::string_view line) {
-    out_buf.append(line);
-    out_buf.append("\r\n");
-    if (out_buf.size() < file_buffer) return;
-    int n = pc::dos_write(out_handle, out_buf.data(), static_cast<unsigned>(out_buf.size()));
-    bool ok = n == static_cast<int>(out_buf.size());
-    if (n > 0) out_size += static_cast<std::size_t>(n);
-    out_buf.clear();
-    if (!ok) disc_write_error();
+    std::string bytes(line);
+    bytes += "\r\n";
+    if (!out().put(bytes)) disc_write_error();
 }
 
 // A file still open when another ">" line opens one is written out and
@@ -94,15 +84,12 @@ bool open_output(const std::string& name) {
     close_output_or_fail();
     if (!script_host.empty() && pc::host_path(name.c_str()) == script_host) return false;
     if (!pc::reserve(file_buffer)) return false;
-    int h = pc::dos_create(name.c_str());
-    if (h < 0) {
+    if (!out().create(name.c_str())) {
         pc::release(file_buffer);
         return false;
     }
-    out_handle = h;
     out_name = name;
     out_host = pc::host_path(name.c_str());
-    out_size = 0;
     return true;
 }
 
@@ -144,11 +131,9 @@ void reset_installer() {
     last_delim = 0;
     script_handle = -1;
     script_host.clear();
-    out_handle = -1;
-    out_buf.clear();
+    out().forget();
     out_name.clear();
     out_host.clear();
-    out_size = 0;
     ran_to_end = false;
     close_log();
     reset_vars();
@@ -163,7 +148,7 @@ void reset_installer() {
 // error come after the screen.
 void quit(int code) {
     if (code < 0) code = stopped_status();
-    if (out_handle >= 0 && !close_output()) {
+    if (out().is_open() && !close_output()) {
         show("\nDisc write error");
         code = 1;
     }
@@ -356,7 +341,7 @@ int do_at(std::string_view arg) {
 
 int do_line() {
     std::string& line = line_buf;
-    if (line.empty() && out_handle < 0) return 1;
+    if (line.empty() && !out().is_open()) return 1;
     if (line.find('{') != std::string::npos && !expand_line(line)) return 0;
 
     std::size_t p = line.find_first_not_of(' ');
@@ -372,7 +357,7 @@ int do_line() {
     case '*':
         return 1;
     case '<':
-        if (out_handle < 0) {
+        if (!out().is_open()) {
             show("\nNo file to close.");
             return 0;
         }
@@ -411,7 +396,7 @@ int do_line() {
     case '@':
         return do_at(arg);
     default:
-        if (out_handle < 0) {
+        if (!out().is_open()) {
             show("\n No output file specified for CFG o/p.");
             return 0;
         }

@@ -8,6 +8,7 @@
 #include "analyser/analysis/state.h"
 #include "pc/cp437.h"
 #include "pc/dos.h"
+#include "pc/dos_out_file.h"
 #include "pc/dos_names.h"
 
 namespace qv {
@@ -16,24 +17,22 @@ ListingState lst;
 
 namespace {
 
-// The output file is written in blocks of this size (the last one
-// shorter): a large listing leaves in few system calls.
-constexpr std::size_t out_buf_size = 1 << 16;
+// The output file, written in blocks of 64 KiB (the last one shorter): a
+// large listing leaves in few system calls.  Made at its first use, after
+// the PC layer, so that it goes before the layer at the exit.
+pc::DosOutFile& out_file() {
+    static pc::DosOutFile file(1 << 16);
+    return file;
+}
 
 [[noreturn]] void disc_write_error() {
-    if (lst.out_fd >= 0) pc::dos_close(lst.out_fd);
-    lst.out_fd = -1;
-    lst.out_buf.clear();
+    out_file().drop();
     tty("\nDisc write error");
     common_exit(1);
 }
 
-void out_flush() {
-    if (lst.out_fd < 0 || lst.out_buf.empty()) return;
-    auto n = static_cast<unsigned>(lst.out_buf.size());
-    int w = pc::dos_write(lst.out_fd, lst.out_buf.data(), n);
-    lst.out_buf.clear();
-    if (w != static_cast<int>(n)) disc_write_error();
+void out_put(std::string_view bytes) {
+    if (!out_file().put(bytes)) disc_write_error();
 }
 
 std::string_view trimmed(std::string_view s, bool leading) {
@@ -51,39 +50,22 @@ std::size_t cut_level(const std::string& m) {
 }  // namespace
 
 void reset_listing() {
-    if (lst.out_fd >= 0) pc::dos_close(lst.out_fd);
+    out_file().drop();
     lst = ListingState{};
 }
 
-bool out_create(const std::string& name) {
-    lst.out_buf.clear();
-    lst.out_fd = pc::dos_create(name.c_str());
-    return lst.out_fd >= 0;
-}
+bool out_create(const std::string& name) { return out_file().create(name.c_str()); }
 
 void out_close() {
-    if (lst.out_fd < 0) return;
-    out_flush();
-    int h = lst.out_fd;
-    lst.out_fd = -1;
     // A close that fails has lost what the system still held for the file.
-    if (pc::dos_close(h) != 0) {
+    if (!out_file().close()) {
         tty("\nDisc write error");
         common_exit(1);
     }
 }
 
 bool out_finish() {
-    if (lst.out_fd < 0) return true;
-    int h = lst.out_fd;
-    lst.out_fd = -1;
-    bool ok = true;
-    if (!lst.out_buf.empty()) {
-        auto n = static_cast<unsigned>(lst.out_buf.size());
-        ok = pc::dos_write(h, lst.out_buf.data(), n) == static_cast<int>(n);
-        lst.out_buf.clear();
-    }
-    if (pc::dos_close(h) != 0) ok = false;
+    const bool ok = out_file().close();
     if (!ok) tty("\nDisc write error");
     return ok;
 }
@@ -91,26 +73,25 @@ bool out_finish() {
 namespace {
 // --utf8: bytes of 80h and above as their Unicode characters (the
 // margins' box drawing among them), the others as they are.
-void append_utf8(std::string_view text) {
+void put_utf8(std::string_view text) {
+    std::string out;
     for (char c : text) {
         if (static_cast<unsigned char>(c) >= 0x80)
-            lst.out_buf += pc::cp437_utf8(static_cast<std::uint8_t>(c));
+            out += pc::cp437_utf8(static_cast<std::uint8_t>(c));
         else
-            lst.out_buf += c;
+            out += c;
     }
+    out_put(out);
 }
 }  // namespace
 
 void out_char(char c) {
     if (c == '\n') show_msg(false);
-    if (out_on && lst.out_fd >= 0) {
-        if (outline.utf8) {
-            append_utf8(std::string_view(&c, 1));  // LF line ends
-        } else {
-            if (c == '\n') lst.out_buf += '\r';
-            lst.out_buf += c;
-        }
-        if (lst.out_buf.size() >= out_buf_size) out_flush();
+    if (out_on && out_file().is_open()) {
+        if (outline.utf8)
+            put_utf8(std::string_view(&c, 1));  // LF line ends
+        else
+            out_put(c == '\n' ? std::string_view("\r\n") : std::string_view(&c, 1));
     }
     if (opt_C) {
         if (c == '\n') {
@@ -132,12 +113,11 @@ void out_str(std::string_view s) {
     while (!s.empty()) {
         std::size_t nl = s.find('\n');
         std::string_view run = s.substr(0, nl);
-        if (!run.empty() && out_on && lst.out_fd >= 0) {
+        if (!run.empty() && out_on && out_file().is_open()) {
             if (outline.utf8)
-                append_utf8(run);
+                put_utf8(run);
             else
-                lst.out_buf.append(run);
-            if (lst.out_buf.size() >= out_buf_size) out_flush();
+                out_put(run);
         }
         if (nl == std::string_view::npos) break;
         out_char('\n');

@@ -10,8 +10,6 @@
 namespace qv {
 
 struct ListingState {
-    int out_fd = -1;          // the open output file, -1 none
-    std::string out_buf;      // bytes not yet written (a block of 64 KiB)
     std::string margin;       // grows with the levels; the screen cuts it
     std::string next_margin;
     bool margin_due = false;

@@ -25,7 +25,7 @@ extern std::string tem_dir;
 extern std::string tlb_dir;
 
 extern std::string out_name;     // the single output file (option O)
-extern bool out_on;              // listing output also goes to out_fd
+extern bool out_on;              // listing output also goes to the output file
 extern bool reindent;            // option E: one reindented copy per input
 extern std::string reindent_ext; // its extension, dot included, at most 4
 extern bool pass1;               // minimal function set, pass 1

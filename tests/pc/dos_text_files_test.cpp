@@ -1,11 +1,13 @@
-// DOS text lines as both the analyser and the installer read them: the
-// line ends, Ctrl-Z, tabs, the length limit, and what the end of the file
-// gives in each of the two ways of taking it.
+// DOS text files as both the analyser and the installer read and write
+// them: lines read with their line ends, Ctrl-Z, tabs, the length limit and
+// what the end of the file gives in each of the two ways of taking it; and
+// the buffered output file with its disc write errors.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "pc/dos_out_file.h"
 #include "pc/dos_text.h"
 #include "pc/testing/harness.h"
 
@@ -49,6 +51,55 @@ TEST(DosText, LinesOfEveryEndingAndTheEndOfTheFile) {
     for (const auto& c : cases) {
         EXPECT_EQ(read_all(c.bytes, c.max_chars, DosLineReader::AtEnd::nothing), c.nothing) << c.name;
         EXPECT_EQ(read_all(c.bytes, c.max_chars, DosLineReader::AtEnd::empty_line), c.empty_line) << c.name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The buffered output file: blocks go out once `block` bytes are buffered,
+// the rest at the close; a short write or a failed close is told, and the
+// bytes that reached the file are counted.
+TEST(DosOutFile, BlocksCloseAndDiscWriteErrors) {
+    {
+        pc::testing::Harness h;
+        pc::DosOutFile f(4);
+        ASSERT_TRUE(f.create("OUT.TXT"));
+        EXPECT_TRUE(f.put("abc"));
+        EXPECT_EQ(h.read_file("OUT.TXT"), "");  // under a block: still buffered
+        EXPECT_TRUE(f.put('d'));
+        EXPECT_EQ(h.read_file("OUT.TXT"), "abcd");
+        EXPECT_TRUE(f.put("ef"));
+        EXPECT_TRUE(f.close());
+        EXPECT_FALSE(f.is_open());
+        EXPECT_EQ(h.read_file("OUT.TXT"), "abcdef");
+        EXPECT_EQ(f.written(), 6u);
+        EXPECT_TRUE(f.close()) << "none open";
+
+        ASSERT_TRUE(f.create("OUT.TXT"));
+        EXPECT_TRUE(f.put("xy"));
+        f.drop();
+        EXPECT_EQ(h.read_file("OUT.TXT"), "") << "dropped without writing out";
+    }
+    {
+        pc::testing::Harness h;
+        pc::DosOutFile f(4);
+        ASSERT_TRUE(f.create("OUT.TXT"));
+        pc::inject_fault(pc::Op::write, 1);
+        EXPECT_FALSE(f.put("abcd"));
+        EXPECT_TRUE(f.is_open());
+        EXPECT_TRUE(f.close());
+        EXPECT_EQ(f.written(), 0u);
+    }
+    {
+        pc::testing::Harness h;
+        pc::DosOutFile f(4);
+        ASSERT_TRUE(f.create("OUT.TXT"));
+        EXPECT_TRUE(f.put("ab"));
+        pc::inject_fault(pc::Op::close, 1);
+        EXPECT_FALSE(f.close());
+        EXPECT_FALSE(f.is_open());
     }
 }
 
