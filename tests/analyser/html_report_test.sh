@@ -7,21 +7,10 @@
 # page whose script writes its findings into its own document, which
 # Chromium then dumps.
 # Usage: html_report_test.sh BIN_DIR SOURCE_DIR; exit 77 when Chromium is
-# not installed.
+# not installed (in CI a failure, see tests/skip_lib.sh).
 set -euo pipefail
-bin=$1
-src=$2
-browser=$(command -v chromium || command -v chromium-browser || true)
-if [ -z "$browser" ]; then
-  echo "chromium not found: skipped"
-  exit 77
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
+source "$2/tests/work_lib.sh" || exit 1
+source "$src/tests/chromium_lib.sh" || exit 1
 
 cp "$src"/samples/qvflow/* "$work/"
 status=0
@@ -30,23 +19,7 @@ status=0
 [ "$status" = 1 ] || fail "exit status $status (1 expected: the samples have messages)"
 [ -s "$work/page.html" ] || fail "no page written"
 
-cat >"$work/check.html" <<'HTML'
-<!DOCTYPE html>
-<html><body>
-<iframe id="f" src="page.html" width="1200" height="800"></iframe>
-<pre id="out"></pre>
-<script>
-document.getElementById('f').addEventListener('load', function () {
-  var d = this.contentDocument, out = [];
-  out.push('scripts ' + d.querySelectorAll('script').length);
-  var outside = 0;
-  d.querySelectorAll('[src],link,iframe,img,object,embed').forEach(function () { outside++; });
-  d.querySelectorAll('[href]').forEach(function (a) { if (a.getAttribute('href')[0] !== '#') outside++; });
-  out.push('fetches ' + outside);
-  var css = '';
-  for (var i = 0; i < d.styleSheets.length; i++)
-    for (var j = 0; j < d.styleSheets[i].cssRules.length; j++) css += d.styleSheets[i].cssRules[j].cssText;
-  out.push('font-face ' + (css.indexOf('@font-face') >= 0) + ' import ' + (css.indexOf('@import') >= 0));
+chromium_findings --enable-logging=stderr --v=0 <<'JS'
   // Every function of the cross-reference has its anchor on the page.
   var rows = d.querySelectorAll('#xref tr'), missing = 0, functions = 0;
   for (var r = 1; r < rows.length; r++) {
@@ -75,33 +48,14 @@ document.getElementById('f').addEventListener('load', function () {
   out.push('svg nodes ' + (nodes.length === functions) + ' unlinked ' + unlinked);
   out.push('flagged ' + d.querySelectorAll('pre.listing .flagged').length);
   out.push('margin ' + (d.querySelector('pre.listing').textContent.indexOf('\u2553For i') >= 0));
-  document.getElementById('out').textContent = out.join('\n');
-});
-</script>
-</body></html>
-HTML
-
-profile=$(mktemp -d)
-flags=(--headless --disable-gpu --disable-quic --no-first-run --disable-background-networking
-       --disable-component-update --disable-sync --user-data-dir="$profile"
-       --allow-file-access-from-files --virtual-time-budget=10000 --enable-logging=stderr --v=0)
-[ "$(id -u)" = 0 ] && flags+=(--no-sandbox)
-timeout 120 "$browser" "${flags[@]}" --dump-dom "file://$work/check.html" >"$work/dom.html" 2>"$work/chromium.log" ||
-  { cat "$work/chromium.log"; rm -rf "$profile"; fail "chromium did not run"; }
-rm -rf "$profile"
+JS
 if grep -i 'CONSOLE' "$work/chromium.log" | grep -qi 'page.html'; then
   grep -i 'CONSOLE' "$work/chromium.log"
   fail "console messages from the page"
 fi
-sed -n '/<pre id="out">/,/<\/pre>/p' "$work/dom.html" | sed 's/<[^>]*>//g; s/&amp;/\&/g; s/&quot;/"/g' >"$work/found"
 cat "$work/found"
 
-expect() {
-  grep -qxF -- "$1" "$work/found" || fail "expected: $1"
-}
-expect 'scripts 0'
-expect 'fetches 0'
-expect 'font-face false import false'
+expect_self_contained
 expect 'functions 8 missing 0'
 expect 'calls true broken 0'
 for n in Fmt_Money Header_Lines Pad_Left Fmt_Date; do expect "call $n true"; done

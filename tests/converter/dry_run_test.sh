@@ -6,14 +6,7 @@
 # would be left alone; --from-json --dry-run changes nothing either.
 # Usage: dry_run_test.sh BIN_DIR SOURCE_DIR
 set -u
-bin=$1
-src=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
+source "$2/tests/work_lib.sh" || exit 1
 export PC_HEADLESS=1
 mkdir "$work/d"
 cd "$work/d"

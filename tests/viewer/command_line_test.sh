@@ -4,14 +4,7 @@
 # status 1, a page that cannot be written, and wrong command lines (2).
 # Usage: command_line_test.sh BIN_DIR SOURCE_DIR
 set -u
-bin=$1
-src=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
+source "$2/tests/work_lib.sh" || exit 1
 cp "$src/samples/sdconv/TYPE4.SD" "$src/samples/sdconv/QV1.SD" "$work/"
 printf 'x' >"$work/ONE.SD"
 cd "$work"

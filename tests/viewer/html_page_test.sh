@@ -9,17 +9,8 @@
 # Usage: html_page_test.sh BIN_DIR SOURCE_DIR; exit 77 when Chromium is
 # not installed (in CI a failure, see tests/skip_lib.sh).
 set -euo pipefail
-bin=$1
-src=$2
-browser=$(command -v chromium || command -v chromium-browser || true)
-source "$src/tests/skip_lib.sh" || exit 1
-[ -n "$browser" ] || skip "chromium not found"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
+source "$2/tests/work_lib.sh" || exit 1
+source "$src/tests/chromium_lib.sh" || exit 1
 
 # The sample design of layout 4 and, through the converter when it is
 # built, its copy in the current layout.
@@ -38,21 +29,7 @@ PC_HEADLESS=1 "$bin/sdview" --html "$work/page.html" "${files[@]}" 2>"$work/err"
 [ "$status" = 1 ] || fail "exit status $status with one bad design (1 expected)"
 grep -q "BAD.SD cannot be shown" "$work/err" || fail "no refusal on standard error"
 
-cat >"$work/check.html" <<'HTML'
-<!DOCTYPE html>
-<html><body>
-<iframe id="f" src="page.html" width="1200" height="800"></iframe>
-<pre id="out"></pre>
-<script>
-document.getElementById('f').addEventListener('load', function () {
-  var d = this.contentDocument, out = [];
-  out.push('scripts ' + d.querySelectorAll('script').length);
-  // Links within the page (a variable's table to its dictionary field) fetch nothing.
-  out.push('fetches ' + d.querySelectorAll('[src],[href]:not([href^="#"]),link,iframe,img,object,embed').length);
-  var css = '';
-  for (var i = 0; i < d.styleSheets.length; i++)
-    for (var j = 0; j < d.styleSheets[i].cssRules.length; j++) css += d.styleSheets[i].cssRules[j].cssText;
-  out.push('font-face ' + (css.indexOf('@font-face') >= 0) + ' import ' + (css.indexOf('@import') >= 0));
+chromium_findings <<'JS'
   out.push('designs ' + d.querySelectorAll('section.design').length);
   out.push('boxes ' + d.querySelectorAll('#design-1 section.box').length);
   // The colours the browser paints the first run holding each text in,
@@ -93,30 +70,10 @@ document.getElementById('f').addEventListener('load', function () {
   out.push('dictionary heading ' + (dh ? dh.textContent : 'none'));
   var refused = d.querySelector('section.refused p');
   out.push('refused ' + (refused ? refused.textContent : 'none'));
-  document.getElementById('out').textContent = out.join('\n');
-});
-</script>
-</body></html>
-HTML
-
-profile=$(mktemp -d)
-flags=(--headless --disable-gpu --disable-quic --no-first-run --disable-background-networking
-       --disable-component-update --disable-sync --user-data-dir="$profile"
-       --allow-file-access-from-files --virtual-time-budget=10000)
-[ "$(id -u)" = 0 ] && flags+=(--no-sandbox)
-timeout 120 "$browser" "${flags[@]}" --dump-dom "file://$work/check.html" >"$work/dom.html" 2>"$work/chromium.log" ||
-  { cat "$work/chromium.log"; rm -rf "$profile"; fail "chromium did not run"; }
-rm -rf "$profile"
-# The checking page's findings, as plain text.
-sed -n '/<pre id="out">/,/<\/pre>/p' "$work/dom.html" | sed 's/<[^>]*>//g; s/&amp;/\&/g; s/&quot;/"/g' >"$work/found"
+JS
 cat "$work/found"
 
-expect() {
-  grep -qxF -- "$1" "$work/found" || fail "expected: $1"
-}
-expect 'scripts 0'
-expect 'fetches 0'
-expect 'font-face false import false'
+expect_self_contained
 n=$(( ${#files[@]} ))
 expect "designs $n"
 expect 'boxes 3'

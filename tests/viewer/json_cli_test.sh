@@ -6,14 +6,7 @@
 # nothing, a dictionary that cannot be read, and sdconv's options.
 # Usage: json_cli_test.sh BIN_DIR SOURCE_DIR
 set -u
-bin=$1
-src=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
+source "$2/tests/work_lib.sh" || exit 1
 export PC_HEADLESS=1
 cd "$work"
 mkdir conv back
