@@ -17,38 +17,21 @@
 #include "analyser/analysis/scanner.h"
 #include "analyser/analysis/state.h"
 #include "pc/cp437.h"
+#include "pc/html.h"
 
 namespace qv {
 
 int layout_ms = 5000;
 
-std::string html_escape(std::string_view s) {
-    std::string r;
-    r.reserve(s.size());
-    for (char c : s) {
-        switch (c) {
-        case '&': r += "&amp;"; break;
-        case '<': r += "&lt;"; break;
-        case '>': r += "&gt;"; break;
-        case '"': r += "&quot;"; break;
-        default: r += c;
-        }
-    }
-    return r;
-}
+using pc::html_escape;
 
 namespace {
 
 // Appends code-page-437 text as escaped UTF-8.
 void put_text(std::string& out, std::string_view cp437) {
     for (char c : cp437) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += pc::cp437_utf8(static_cast<std::uint8_t>(c));
-        }
+        if (const char* e = pc::html_entity(c)) out += e;
+        else out += pc::cp437_utf8(static_cast<std::uint8_t>(c));
     }
 }
 

@@ -30,7 +30,4 @@ void html_report(const CallGraph& g, const std::function<void(std::string_view)>
 // empty with why in *note.
 std::string graph_svg(const CallGraph& g, std::string* note);
 
-// Text for HTML: & < > " escaped.
-std::string html_escape(std::string_view utf8);
-
 }  // namespace qv

@@ -1,23 +1,12 @@
 #include "viewer/html_view.h"
 
 #include "pc/cp437.h"
+#include "pc/html.h"
 #include "viewer/describe.h"
 
 namespace viewer {
 
-std::string html_escape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+using pc::html_escape;
 
 namespace {
 

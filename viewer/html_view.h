@@ -30,7 +30,5 @@ std::string html_document(const std::string& title, const std::vector<std::strin
 // each run a <span> whose style gives its foreground and background
 // colour (and blink for attribute bit 7).
 std::string html_screen(const Image& img, const std::string& id);
-// A string made safe for HTML text and attribute values.
-std::string html_escape(const std::string& s);
 
 }  // namespace viewer

@@ -13,6 +13,7 @@
 #include "analyser/analysis/state.h"
 #include "analyser/html_report.h"
 #include "pc/cp437.h"
+#include "pc/html.h"
 #include "qvflow_fixture.h"
 
 namespace {
@@ -284,7 +285,7 @@ TEST_F(OutFixture, HostileNamesInDotAndHtml) {
     std::string page = h.read_file("P.HTML");
     EXPECT_EQ(page.find("Q\"{X}'&<B>"), std::string::npos) << "a file name written unescaped";
     EXPECT_NE(page.find("Q&quot;{X}'&amp;&lt;B&gt;.TEM"), std::string::npos);
-    EXPECT_NE(page.find(qv::html_escape(cp_utf8)), std::string::npos);
+    EXPECT_NE(page.find(pc::html_escape(cp_utf8)), std::string::npos);
     EXPECT_EQ(page.find('\x82'), std::string::npos) << "a code-page-437 byte left in the page";
     // Both called names are linked to their definitions.
     EXPECT_NE(page.find(">" + long_name + "</a>"), std::string::npos);
