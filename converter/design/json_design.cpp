@@ -5,7 +5,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <unordered_map>
+#include <utility>
 
 #include "converter/design/current_format.h"
 #include "converter/design/current_reader.h"
@@ -104,62 +106,72 @@ std::vector<cell> stored_cells(const Row& r, std::size_t width) {
     return out;
 }
 
-Json text_layer_json(const box& b) {
-    const layer& l = b.text_layer;
+// A layer of the box as {"attr", "fill", "rows"}: row_json(i, r) gives
+// row i, r being the row stored for it or nullptr.
+template <class RowJson>
+Json layer_json(const box& b, const layer& l, RowJson row_json) {
     Json j;
     j["attr"] = l.attr;
     j["fill"] = l.fill & 0xFF;
     Json rows = Json::array();
-    for (std::size_t i = 0; i < b.height; ++i) {
-        const Row* r = i < l.rows.size() ? &l.rows[i] : nullptr;
+    for (std::size_t i = 0; i < b.height; ++i) rows.push_back(row_json(i, i < l.rows.size() ? &l.rows[i] : nullptr));
+    j["rows"] = std::move(rows);
+    return j;
+}
+
+Json text_layer_json(const box& b) {
+    const layer& l = b.text_layer;
+    return layer_json(b, l, [&](std::size_t, const Row* r) -> Json {
         bool blank = !r || !*r;
         if (!blank) {
             blank = true;
             for (std::size_t c = 0; c < b.width && c < r->size(); ++c)
                 if ((*r)[c] != l.blank()) blank = false;
         }
-        if (blank) {
-            rows.push_back(nullptr);
-        } else {
-            std::vector<cell> cells = stored_cells(*r, b.width);
-            rows.push_back(cells_json(cells.data(), cells.size()));
-        }
-    }
-    j["rows"] = std::move(rows);
-    return j;
+        if (blank) return nullptr;
+        std::vector<cell> cells = stored_cells(*r, b.width);
+        return cells_json(cells.data(), cells.size());
+    });
 }
 
 Json frame_layer_json(const box& b) {
     const layer& l = b.frame_layer;
-    Json j;
-    j["attr"] = l.attr;
-    j["fill"] = l.fill & 0xFF;
-    Json rows = Json::array();
-    for (std::size_t i = 0; i < b.height; ++i) {
+    return layer_json(b, l, [&](std::size_t i, const Row* r) -> Json {
         // What reading the stored row back gives: a row stored as FFFFh
         // (missing or standard) becomes the standard row, which is null
         // here when the rule finds it standard.
-        const Row* r = i < l.rows.size() ? &l.rows[i] : nullptr;
         std::vector<cell> cells(b.width, 0);
         if (!r || !*r || standard_frame_row(b, i))
             fill_standard_frame_row(b, i, l.attr, cells.data());
         else
             cells = stored_cells(*r, b.width);
-        if (standard_frame_cells(b, i, cells.data(), cells.size()))
-            rows.push_back(nullptr);
-        else
-            rows.push_back(cells_json(cells.data(), cells.size()));
-    }
-    j["rows"] = std::move(rows);
+        if (standard_frame_cells(b, i, cells.data(), cells.size())) return nullptr;
+        return cells_json(cells.data(), cells.size());
+    });
+}
+
+// The members a variable begins with, which a dictionary field has too.
+template <class Column>
+Json column_json(const Column& c) {
+    Json j;
+    j["name"] = cp437_json(c.name);
+    j["type"] = cp437_json(std::string(1, c.type));
+    j["width"] = c.width;
+    j["dec"] = c.dec;
     return j;
 }
 
+// Text members of a table (a local table or a dictionary's), by key.
+template <class Table>
+using TextMembers = std::initializer_list<std::pair<const char*, std::string Table::*>>;
+
+template <class Table>
+void put_texts(Json& j, const Table& t, TextMembers<Table> members) {
+    for (const auto& [key, m] : members) j[key] = cp437_json(t.*m);
+}
+
 Json var_json(const var& v) {
-    Json j;
-    j["name"] = cp437_json(v.name);
-    j["type"] = cp437_json(std::string(1, v.type));
-    j["width"] = v.width;
-    j["dec"] = v.dec;
+    Json j = column_json(v);
     j["words"] = Json::array({v.w[0], v.w[1], v.w[2], v.w[3]});
     j["attr"] = v.attr;
     j["strings"] = strings_json(v.s.data(), v.s.size());
@@ -198,14 +210,10 @@ Json box_json(const Workspace& ws, const box& b) {
 
 Json ltab_json(const ltab& t) {
     Json j;
-    j["name"] = cp437_json(t.name);
-    j["str1"] = cp437_json(t.str1);
-    j["str2"] = cp437_json(t.str2);
+    put_texts(j, t, {{"name", &ltab::name}, {"str1", &ltab::str1}, {"str2", &ltab::str2}});
     j["w1"] = t.w1;
     j["w2"] = t.w2;
-    j["str3"] = cp437_json(t.str3);
-    j["str4"] = cp437_json(t.str4);
-    j["str5"] = cp437_json(t.str5);
+    put_texts(j, t, {{"str3", &ltab::str3}, {"str4", &ltab::str4}, {"str5", &ltab::str5}});
     j["active_indexes"] = strings_json(t.idx.data(), t.idx.size());
     j["active_relations"] = strings_json(t.rel.data(), t.rel.size());
     return j;
@@ -213,20 +221,13 @@ Json ltab_json(const ltab& t) {
 
 Json dictab_json(const DICTAB& t) {
     Json j;
-    j["name"] = cp437_json(t.name);
-    j["str1"] = cp437_json(t.str1);
-    j["str2"] = cp437_json(t.str2);
-    j["str3"] = cp437_json(t.str3);
-    j["str4"] = cp437_json(t.str4);
-    j["str5"] = cp437_json(t.str5);
+    put_texts(j, t,
+              {{"name", &DICTAB::name}, {"str1", &DICTAB::str1}, {"str2", &DICTAB::str2}, {"str3", &DICTAB::str3},
+               {"str4", &DICTAB::str4}, {"str5", &DICTAB::str5}});
     j["w1"] = t.w1;
     Json fields = Json::array();
     for (const dfield& f : t.fields) {
-        Json fj;
-        fj["name"] = cp437_json(f.name);
-        fj["type"] = cp437_json(std::string(1, f.type));
-        fj["width"] = f.width;
-        fj["dec"] = f.dec;
+        Json fj = column_json(f);
         fj["strings"] = strings_json(f.s.data(), f.s.size());
         fields.push_back(std::move(fj));
     }
@@ -342,6 +343,20 @@ template <std::size_t N>
 void texts(const Json& j, const std::string& path, std::array<std::string, N>& out) {
     exact_size(j, path, N, "strings");
     for (std::size_t i = 0; i < N; ++i) out[i] = text(j[i], at(path, i));
+}
+
+// The members a variable begins with, which a dictionary field has too.
+template <class Column>
+void read_column(const Json& j, const std::string& path, Column& c) {
+    c.name = text(j["name"], sub(path, "name"));
+    c.type = type_char(j["type"], sub(path, "type"));
+    c.width = word(j["width"], sub(path, "width"));
+    c.dec = word(j["dec"], sub(path, "dec"));
+}
+
+template <class Table>
+void read_texts(const Json& j, const std::string& path, Table& t, TextMembers<Table> members) {
+    for (const auto& [key, m] : members) t.*m = text(j[key], sub(path, key));
 }
 
 int hex_digit(char c) {
@@ -563,10 +578,7 @@ void Importer::read_var(const Json& j, const std::string& path, const box& owner
     if (ws_.vars.size() >= max_vars)
         refuse(path, "the design's variable " + std::to_string(ws_.vars.size() + 1) + ", more than 512");
     auto v = std::make_unique<var>();
-    v->name = text(j["name"], sub(path, "name"));
-    v->type = type_char(j["type"], sub(path, "type"));
-    v->width = word(j["width"], sub(path, "width"));
-    v->dec = word(j["dec"], sub(path, "dec"));
+    read_column(j, path, *v);
     const std::string wp = sub(path, "words");
     exact_size(j["words"], wp, 4, "words");
     for (std::size_t i = 0; i < 4; ++i) v->w[i] = word(j["words"][i], at(wp, i));
@@ -586,13 +598,10 @@ void Importer::read_ltab(const Json& j, const std::string& path) {
     for (std::size_t i = 0; i < ws_.lta.size(); ++i)
         if (ws_.lta[i].name == t.name)
             refuse(sub(path, "name"), "'" + t.name + "' is the name of " + at("local_tables", i) + " already");
-    t.str1 = text(j["str1"], sub(path, "str1"));
-    t.str2 = text(j["str2"], sub(path, "str2"));
+    read_texts(j, path, t, {{"str1", &ltab::str1}, {"str2", &ltab::str2}});
     t.w1 = word(j["w1"], sub(path, "w1"));
     t.w2 = word(j["w2"], sub(path, "w2"));
-    t.str3 = text(j["str3"], sub(path, "str3"));
-    t.str4 = text(j["str4"], sub(path, "str4"));
-    t.str5 = text(j["str5"], sub(path, "str5"));
+    read_texts(j, path, t, {{"str3", &ltab::str3}, {"str4", &ltab::str4}, {"str5", &ltab::str5}});
     for (const char* key : {"active_indexes", "active_relations"}) {
         const std::string lp = sub(path, key);
         const Json& a = array(j[key], lp, max_active, key[7] == 'i' ? "active indexes" : "active relations");
@@ -611,12 +620,9 @@ void Importer::read_ltab(const Json& j, const std::string& path) {
 void Importer::read_dictab(const Json& j, const std::string& path, DICTAB& t) {
     object(j, path, {"name", "str1", "str2", "str3", "str4", "str5", "w1", "fields", "indexes", "relations"},
            "a dictionary table");
-    t.name = text(j["name"], sub(path, "name"));
-    t.str1 = text(j["str1"], sub(path, "str1"));
-    t.str2 = text(j["str2"], sub(path, "str2"));
-    t.str3 = text(j["str3"], sub(path, "str3"));
-    t.str4 = text(j["str4"], sub(path, "str4"));
-    t.str5 = text(j["str5"], sub(path, "str5"));
+    read_texts(j, path, t,
+               {{"name", &DICTAB::name}, {"str1", &DICTAB::str1}, {"str2", &DICTAB::str2}, {"str3", &DICTAB::str3},
+                {"str4", &DICTAB::str4}, {"str5", &DICTAB::str5}});
     t.w1 = word(j["w1"], sub(path, "w1"));
     const std::string fp = sub(path, "fields");
     const Json& fields = array(j["fields"], fp, max_fields, "fields");
@@ -624,10 +630,7 @@ void Importer::read_dictab(const Json& j, const std::string& path, DICTAB& t) {
         const std::string p = at(fp, i);
         const Json& f = object(fields[i], p, {"name", "type", "width", "dec", "strings"}, "a field");
         dfield& d = t.fields.emplace_back();
-        d.name = text(f["name"], sub(p, "name"));
-        d.type = type_char(f["type"], sub(p, "type"));
-        d.width = word(f["width"], sub(p, "width"));
-        d.dec = word(f["dec"], sub(p, "dec"));
+        read_column(f, p, d);
         texts(f["strings"], sub(p, "strings"), d.s);
     }
     for (const char* key : {"indexes", "relations"}) {
