@@ -68,23 +68,6 @@ void check_name(const pc::FindData& fd, std::string_view pattern) {
     check(pc::wild_match(last, name), "search reported a name its pattern does not match");
 }
 
-// Every entry below dir with a file's bytes.
-std::map<std::string, std::string> snapshot(const std::string& dir) {
-    std::map<std::string, std::string> t;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(dir, ec)) {
-        std::string bytes = "<dir>";
-        if (e.is_regular_file()) {
-            std::ifstream in(e.path(), std::ios::binary);
-            std::ostringstream ss;
-            ss << in.rdbuf();
-            bytes = ss.str();
-        }
-        t[e.path().string()] = bytes;
-    }
-    return t;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -103,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool dry = size > 0 && (data[0] & 0x80) != 0;
     std::map<std::string, std::string> before;
     if (dry) {
-        before = snapshot(h.dir());
+        before = pc::testing::tree_bytes(h.dir());
         pc::set_dry_run(true);
     }
     for (int step = 0; step < 48 && in.remaining_bytes() > 0; ++step) {
@@ -183,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (dry) {
         pc::dry_run_actions();
         pc::set_dry_run(false);
-        check(snapshot(h.dir()) == before, "a dry run changed the host");
+        check(pc::testing::tree_bytes(h.dir()) == before, "a dry run changed the host");
     }
     return 0;
 }

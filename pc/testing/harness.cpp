@@ -85,4 +85,20 @@ const std::string& Harness::output() const { return captured_output(); }
 
 void Harness::clear_output() { clear_captured_output(); }
 
+std::map<std::string, std::string> tree_bytes(const std::string& dir) {
+    std::map<std::string, std::string> t;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir, ec)) {
+        std::string bytes = "<dir>";
+        if (e.is_regular_file()) {
+            std::ifstream in(e.path(), std::ios::binary);
+            std::ostringstream ss;
+            ss << in.rdbuf();
+            bytes = ss.str();
+        }
+        t[e.path().string()] = bytes;
+    }
+    return t;
+}
+
 }  // namespace pc::testing

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "pc/console.h"
@@ -55,5 +56,10 @@ public:
 private:
     std::string dir_;
 };
+
+// Every entry below the host folder dir, by its host path: a regular
+// file's bytes, "<dir>" for anything else.  Two of them compared tell
+// whether a run changed the folder.
+std::map<std::string, std::string> tree_bytes(const std::string& dir);
 
 }  // namespace pc::testing

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/testing/harness.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -82,6 +84,16 @@ const char* const full_script =
     "<\n"
     "\"Done.\n";
 
+// The QV.CFG full_script writes for QV in C:\APPS\QV, Clipper Summer 87 and
+// multi-user off.
+const char* const full_script_cfg =
+    "; written by install\r\n"
+    "QV=C:\\APPS\\QV\r\n"
+    "  DRIVE=C:\r\n"
+    "TEM=C:\\APPS\\QV\\TEM\r\n"
+    "\r\n"
+    "LANG=Clipper Summer 87 NDX=NTX MULTI=OFF FROM=A:\r\n";
+
 TEST_F(InstallProgram, WholeInstallationUnattended) {
     write("floppy/INSTALL.CFG", full_script);
     // Drive question: Enter keeps A:.  QVDIR: Ctrl-Home empties the field,
@@ -91,13 +103,7 @@ TEST_F(InstallProgram, WholeInstallationUnattended) {
     int code = run("\\r\\0\\167c:\\\\apps\\\\qv\\ry2\\rn\\r");
     EXPECT_EQ(code, 0) << read("stderr.txt");
     EXPECT_TRUE(fs::is_directory(dir_ + "/hd/APPS/QV"));
-    EXPECT_EQ(read("hd/APPS/QV/QV.CFG"),
-              "; written by install\r\n"
-              "QV=C:\\APPS\\QV\r\n"
-              "  DRIVE=C:\r\n"
-              "TEM=C:\\APPS\\QV\\TEM\r\n"
-              "\r\n"
-              "LANG=Clipper Summer 87 NDX=NTX MULTI=OFF FROM=A:\r\n");
+    EXPECT_EQ(read("hd/APPS/QV/QV.CFG"), full_script_cfg);
     EXPECT_EQ(read("comspec.log"), "/c|SETUP.BAT|\n");
     std::string out = read("stdout.txt");
     EXPECT_NE(out.find("Where shall QV go? c:\\apps\\qv"), std::string::npos) << out;
@@ -138,13 +144,7 @@ TEST_F(InstallProgram, AnswersByName) {
     // No key at all: every question has its answer, the drive is the word a.
     int code = run("", "--answers answers.txt a");
     EXPECT_EQ(code, 0) << read("stderr.txt");
-    EXPECT_EQ(read("hd/APPS/QV/QV.CFG"),
-              "; written by install\r\n"
-              "QV=C:\\APPS\\QV\r\n"
-              "  DRIVE=C:\r\n"
-              "TEM=C:\\APPS\\QV\\TEM\r\n"
-              "\r\n"
-              "LANG=Clipper Summer 87 NDX=NTX MULTI=OFF FROM=A:\r\n");
+    EXPECT_EQ(read("hd/APPS/QV/QV.CFG"), full_script_cfg);
     EXPECT_EQ(read("stderr.txt"), "");
     std::string out = read("stdout.txt");
     EXPECT_NE(out.find("Where shall QV go? c:\\apps\\qv"), std::string::npos) << out;
@@ -173,18 +173,8 @@ TEST_F(InstallProgram, AnswersByName) {
 
 // The host folders the runs may change: every entry and a file's bytes.
 std::map<std::string, std::string> tree_of(const std::string& root) {
-    std::map<std::string, std::string> t;
-    for (const char* top : {"/floppy", "/hd"})
-        for (const auto& e : fs::recursive_directory_iterator(root + top)) {
-            std::string bytes = "<dir>";
-            if (!e.is_directory()) {
-                std::ifstream in(e.path(), std::ios::binary);
-                std::ostringstream ss;
-                ss << in.rdbuf();
-                bytes = ss.str();
-            }
-            t[e.path().string()] = bytes;
-        }
+    std::map<std::string, std::string> t = pc::testing::tree_bytes(root + "/floppy");
+    t.merge(pc::testing::tree_bytes(root + "/hd"));
     return t;
 }
 
