@@ -70,6 +70,18 @@ Json json_of(const Files& f, Workspace& ws) {
     return design_to_json(ws, f.dic.empty() ? nullptr : &d, "ORDERS.SD");
 }
 
+// The JSON of the sample design of layout 4 made with seed, as sdview
+// gives it for the design's conversion (whose files go to *files); ws is
+// left reset.
+Json sample_json(unsigned seed, Workspace& ws, Files* files = nullptr) {
+    const Files converted = convert(fixtures::sample_design(4, seed), ws);
+    reset_workspace(ws);
+    Json j = json_of(converted, ws);
+    reset_workspace(ws);
+    if (files) *files = converted;
+    return j;
+}
+
 // The files sdconv --from-json writes for a design object.
 Files write_back(const Json& j, Workspace& ws, std::string* why) {
     JsonDesign info;
@@ -220,10 +232,8 @@ TEST_F(JsonDesignTest, ACurrentDesignWithoutItsDictionaryFileKeepsItsDesignBytes
 
 TEST_F(JsonDesignTest, EditsGoThroughAndBlankRowsAreStoredBlank) {
     Workspace ws;
-    const Files files = convert(fixtures::sample_design(4, 5), ws);
-    reset_workspace(ws);
-    Json j = json_of(files, ws);
-    reset_workspace(ws);
+    Files files;
+    Json j = sample_json(5, ws, &files);
     // A variable renamed, a box moved, a blank row written out in full.
     Json& v = j["boxes"][1]["variables"][0];
     const std::string old_name = v["name"];
@@ -260,10 +270,7 @@ struct Bad {
 
 TEST_F(JsonDesignTest, RefusalsNameTheMemberAndTheReason) {
     Workspace ws;
-    const Files files = convert(fixtures::sample_design(4, 1), ws);
-    reset_workspace(ws);
-    const Json good = json_of(files, ws);
-    reset_workspace(ws);
+    const Json good = sample_json(1, ws);
     ASSERT_GE(good["boxes"].size(), 3u);
     ASSERT_FALSE(good["boxes"][1]["record"].is_null());
     ASSERT_FALSE(good["boxes"][1]["variables"].empty());
@@ -382,10 +389,7 @@ TEST_F(JsonDesignTest, BoxesStopWhereThePCsMemoryEnds) {
     // 150 full boxes need more than the PC's memory: refused by the box
     // where the memory ends, not by the allocator ending the program.
     Workspace ws;
-    const Files files = convert(fixtures::sample_design(4, 1), ws);
-    reset_workspace(ws);
-    Json j = json_of(files, ws);
-    reset_workspace(ws);
+    Json j = sample_json(1, ws);
     Json full = j["boxes"][2];
     full["height"] = 25, full["width"] = 80, full["top"] = 0, full["left"] = 0, full["variables"] = Json::array();
     full["frame"] = nullptr, full["frame_style"] = 0;
