@@ -44,6 +44,24 @@ void cell_at(std::uint16_t attr, std::uint16_t ch) {
     vputcell(ch);
 }
 
+// The inside of a border row of a window wd wide: dashes, with the label
+// (when there is one and it fits) centred between two blanks and the odd
+// dash on the right.
+void border_inside(const char* label, int wd) {
+    const int n = label ? static_cast<int>(std::strlen(label)) : 0;
+    const int d = wd - n - 4;
+    if (label && d >= 0) {
+        const int left = d / 2, right = d - left;
+        for (int i = 0; i < left; ++i) vputcell(horiz);
+        vputcell(blank);
+        for (int i = 0; i < n; ++i) vputcell(static_cast<unsigned char>(label[i]));
+        vputcell(blank);
+        for (int i = 0; i < right; ++i) vputcell(horiz);
+    } else {
+        for (int i = 0; i < wd - 2; ++i) vputcell(horiz);
+    }
+}
+
 }  // namespace
 
 std::uint16_t shadow_attr() { return (att_normal & 0x7000) ? 0x0000 : 0x7000; }
@@ -58,18 +76,7 @@ void draw_window(const win& w) {
     // Top border, with the title centred and the odd dash on the right.
     gotorc(r, c);
     cell_at(att_frame, top_left);
-    const int n = w.title ? static_cast<int>(std::strlen(w.title)) : 0;
-    const int d = wd - n - 4;
-    if (w.title && d >= 0) {
-        const int left = d / 2, right = d - left;
-        for (int i = 0; i < left; ++i) vputcell(horiz);
-        vputcell(blank);
-        for (int i = 0; i < n; ++i) vputcell(static_cast<unsigned char>(w.title[i]));
-        vputcell(blank);
-        for (int i = 0; i < right; ++i) vputcell(horiz);
-    } else {
-        for (int i = 0; i < wd - 2; ++i) vputcell(horiz);
-    }
+    border_inside(w.title, wd);
     vputcell(top_right);
 
     // Interior rows from one template; the shadow cell from the second row on.
@@ -87,18 +94,7 @@ void draw_window(const win& w) {
     // Bottom border and the shadow beside it.
     gotorc(last, c);
     cell_at(att_frame, bottom_left);
-    const int fn = w.foot ? static_cast<int>(std::strlen(w.foot)) : 0;
-    const int fd = wd - fn - 4;
-    if (w.foot && fd >= 0) {
-        const int left = fd / 2, right = fd - left;
-        for (int i = 0; i < left; ++i) vputcell(horiz);
-        vputcell(blank);
-        for (int i = 0; i < fn; ++i) vputcell(static_cast<unsigned char>(w.foot[i]));
-        vputcell(blank);
-        for (int i = 0; i < right; ++i) vputcell(horiz);
-    } else {
-        for (int i = 0; i < wd - 2; ++i) vputcell(horiz);
-    }
+    border_inside(w.foot, wd);
     vputcell(bottom_right);
     if (right_shadow) cell_at(shadow, blank);
 
