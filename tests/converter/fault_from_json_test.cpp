@@ -20,6 +20,7 @@
 #include "design_fixtures.h"
 #include "pc/dos.h"
 #include "pc/testing/harness.h"
+#include "sdconv_run.h"
 
 namespace {
 
@@ -58,24 +59,7 @@ Current current(int layout, unsigned seed, const std::string& file) {
     return c;
 }
 
-struct JsonRun {
-    int status;  // the program's status, or 1000 + code when it was ended early
-    std::string out;
-};
-
-JsonRun run_from_json(Harness& h) {
-    sdconv::reset_converter();
-    reset_screen();
-    char prog[] = "SDCONV", opt[] = "--from-json", file[] = "D.JSN";
-    char* argv[] = {prog, opt, file, nullptr};
-    int rc = -1;
-    int ex = h.run([&] { rc = sdconv::sdconv_main(3, argv); });
-    JsonRun r{ex >= 0 ? 1000 + ex : rc, h.output()};
-    sdconv::reset_converter();
-    design::reset_report();
-    reset_screen();
-    return r;
-}
+SdconvRun run_from_json(Harness& h) { return run_sdconv(h, {"--from-json", "D.JSN"}); }
 
 TEST(FromJsonFaults, EveryOperationFailingInTurn) {
     Current old_a, new_a, new_b;
@@ -95,7 +79,7 @@ TEST(FromJsonFaults, EveryOperationFailingInTurn) {
     {
         Harness h;
         setup(h);
-        JsonRun r = run_from_json(h);
+        SdconvRun r = run_from_json(h);
         ASSERT_EQ(r.status, 0) << r.out;
         ASSERT_EQ(h.read_file("A.SD"), new_a.sd);
         ASSERT_EQ(h.read_file("A.DIC"), new_a.dic);
@@ -112,7 +96,7 @@ TEST(FromJsonFaults, EveryOperationFailingInTurn) {
             Harness h;
             setup(h);
             pc::inject_fault(static_cast<pc::Op>(op), n);
-            JsonRun r = run_from_json(h);
+            SdconvRun r = run_from_json(h);
             auto file = [&](const char* name) { return h.exists(name) ? h.read_file(name) : std::string("<none>"); };
             const std::string a = file("A.SD"), osd = file("A.OSD"), adic = file("A.DIC"), aside = file("A.DI$");
             // The old design is somewhere, whole; so is the old dictionary

@@ -20,6 +20,7 @@
 #include "design_fixtures.h"
 #include "pc/dos.h"
 #include "pc/testing/harness.h"
+#include "sdconv_run.h"
 
 namespace {
 
@@ -51,25 +52,10 @@ void convert_in_memory(Design& d) {
     design::reset_report();
 }
 
-struct BatchRun {
-    int status;  // sdconv's exit status, or 1000 + code when the run was ended early
-    std::string out;
-};
-
-BatchRun run_batch(Harness& h, const std::vector<Design>& designs) {
+SdconvRun run_batch(Harness& h, const std::vector<Design>& designs) {
     for (const Design& d : designs) h.write_file(d.name + ".SD", d.legacy);
     h.write_file("D.OSD", "an older backup");
-    sdconv::reset_converter();
-    reset_screen();
-    char prog[] = "SDCONV", pattern[] = "*.SD";
-    char* argv[] = {prog, pattern, nullptr};
-    int rc = -1;
-    int ex = h.run([&] { rc = sdconv::sdconv_main(2, argv); });
-    BatchRun r{ex >= 0 ? 1000 + ex : rc, h.output()};
-    sdconv::reset_converter();
-    design::reset_report();
-    reset_screen();
-    return r;
+    return run_sdconv(h, {"*.SD"});
 }
 
 TEST(SdconvFaults, EveryOperationOfABatchFailingInTurn) {
@@ -91,7 +77,7 @@ TEST(SdconvFaults, EveryOperationOfABatchFailingInTurn) {
     std::array<int, 4> reached{};
     {
         Harness h;
-        BatchRun r = run_batch(h, designs);
+        SdconvRun r = run_batch(h, designs);
         ASSERT_EQ(r.status, 4) << r.out;
         for (const Design& d : designs) {
             if (d.sd.empty() || d.name == "C") continue;
@@ -108,7 +94,7 @@ TEST(SdconvFaults, EveryOperationOfABatchFailingInTurn) {
             SCOPED_TRACE(std::string(op_names[op]) + " #" + std::to_string(n));
             Harness h;
             pc::inject_fault(static_cast<pc::Op>(op), n);
-            BatchRun r = run_batch(h, designs);
+            SdconvRun r = run_batch(h, designs);
             const bool reported = r.out.find('!') != std::string::npos;
             if (op != static_cast<int>(pc::Op::close)) {
                 EXPECT_TRUE(reported) << r.out;
