@@ -32,6 +32,10 @@ struct Console {
     bool transcript = false;
     term::Hint hint;  // what a small terminal keeps in view, the program's cut edges
     std::string captured;
+    // Rows that have left the screen, not yet written to standard output:
+    // they leave in blocks, and before anything else the program writes
+    // or any wait for a key.
+    std::string rows_out;
     std::chrono::steady_clock::time_point last_present{};
 #ifdef PC_TEST_CRASH_TRIGGER
     // Tests of the terminal's restoring, in the test builds of the programs
@@ -74,6 +78,9 @@ std::string final_screen() {
     }
     return out;
 }
+
+// Rows that left the screen are written in blocks of about this size.
+constexpr std::size_t rows_block = 1 << 16;
 
 void at_exit_handler() { shutdown(); }
 
@@ -211,6 +218,7 @@ void shutdown() {
         show_screen();
         term::stop();
         std::fflush(stdout);
+        flush_rows_left();
         std::string text = final_screen();
         write_all(1, text.data(), text.size());
         break;
@@ -218,6 +226,7 @@ void shutdown() {
     case Mode::headless: {
         term::stop();  // keys read raw from a terminal
         std::fflush(stdout);
+        flush_rows_left();
         std::string text = final_screen();
         write_all(1, text.data(), text.size());
         break;
@@ -241,9 +250,18 @@ void resume() {
 void row_leaving(int row) {
     Console& c = con();
     if (c.mode == Mode::terminal && !c.transcript) return;
-    std::string text = row_text(row);
-    text += '\n';
-    host_write(1, text.data(), text.size());
+    std::string& out = c.mode == Mode::harness ? c.captured : c.rows_out;
+    append_row_text(out, row);
+    out += '\n';
+    if (c.rows_out.size() >= rows_block) flush_rows_left();
+}
+
+void flush_rows_left() {
+    Console& c = con();
+    if (c.rows_out.empty()) return;
+    std::fflush(stdout);
+    write_all(1, c.rows_out.data(), c.rows_out.size());
+    c.rows_out.clear();
 }
 
 void host_write(int fd, const char* data, std::size_t n) {
@@ -252,6 +270,7 @@ void host_write(int fd, const char* data, std::size_t n) {
         c.captured.append(data, n);
         return;
     }
+    flush_rows_left();
     std::fflush(fd == 2 ? stderr : stdout);
     write_all(fd, data, n);
 }
@@ -287,17 +306,28 @@ void ring_bell() {
     term::bell();
 }
 
-std::string row_text(int row) {
-    std::string out;
+void append_row_text(std::string& out, int row) {
     const std::uint16_t* cells = screen_row(row);
-    if (!cells) return out;
+    if (!cells) return;
     int end = screen_cols();
     while (end > 0) {
         std::uint8_t ch = static_cast<std::uint8_t>(cells[end - 1]);
         if (ch != 0x20 && ch != 0) break;
         --end;
     }
-    for (int col = 0; col < end; ++col) out += cp437_utf8(static_cast<std::uint8_t>(cells[col]));
+    for (int col = 0; col < end; ++col) {
+        auto ch = static_cast<std::uint8_t>(cells[col]);
+        // Printable ASCII is the same in UTF-8.
+        if (ch >= 0x20 && ch < 0x7F)
+            out += static_cast<char>(ch);
+        else
+            out += cp437_utf8(ch);
+    }
+}
+
+std::string row_text(int row) {
+    std::string out;
+    append_row_text(out, row);
     return out;
 }
 

@@ -81,6 +81,9 @@ void resume();
 // ---- used inside the layer -------------------------------------------------
 // Headless: a row is leaving the screen (scrolled off or blanked).
 void row_leaving(int row);
+// Writes the rows that have left the screen and still wait to be written
+// (before a wait for a key or a child process).
+void flush_rows_left();
 // Raw output of the console (headless: host stdout/stderr).
 void host_write(int fd, const char* data, std::size_t n);
 void ring_bell();
@@ -88,6 +91,7 @@ void ring_bell();
 // Headless and harness: text of one screen row as UTF-8 with trailing
 // blanks trimmed.
 std::string row_text(int row);
+void append_row_text(std::string& out, int row);
 // DOS console output (handles 1 and 2): on a terminal through the BIOS
 // teletype (a lone LF as CR LF, tabs to the next multiple of 8), else the
 // bytes as written.

@@ -31,6 +31,7 @@ int dos_exec_comspec(const char* word) {
         return overlay_exec("/bin/sh", {"-c", w});
     }
     std::fflush(nullptr);
+    flush_rows_left();
     suspend();
     // A close-on-exec pipe tells the parent whether the exec worked.
     int pipefd[2];

@@ -80,6 +80,8 @@ int read_stdin(bool wait) {
 
 int read_stdin_byte(bool wait) {
     Keyboard& k = kb();
+    // Whoever gives the keys sees all the program has shown before it waits.
+    if (wait) flush_rows_left();
     if (!wait) {
         pollfd p{0, POLLIN, 0};
         int n = ::poll(&p, 1, 0);

@@ -103,7 +103,13 @@ void scroll(int page, bool up, int count, std::uint8_t fill, int top, int left, 
     }
     const std::uint16_t blank = static_cast<std::uint16_t>(0x20 | (fill << 8));
     const int width = right - left + 1;
-    if (up) {
+    if (up && full_width) {
+        // The window's rows lie end to end: moved up in one piece.
+        std::uint16_t* first = cells + top * cols;
+        const int kept = (height - count) * cols;
+        std::copy_n(first + count * cols, kept, first);
+        std::fill_n(first + kept, count * cols, blank);
+    } else if (up) {
         for (int r = top; r <= bottom; ++r) {
             std::uint16_t* dst = cells + r * cols + left;
             if (r + count <= bottom)
