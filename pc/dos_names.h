@@ -3,6 +3,7 @@
 // them depends on the host's locale.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,21 @@ constexpr int ascii_upper(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' :
 std::string ascii_upper(std::string_view s);
 // Equal without regard to ASCII case.
 bool ascii_same(std::string_view a, std::string_view b);
+
+// Hash and equality of names without regard to ASCII case, for tables
+// keyed by names as they were first written (looked up by any view).
+struct AsciiCaseHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const {
+        std::size_t h = 14695981039346656037ull;  // FNV-1a
+        for (char c : s) h = (h ^ static_cast<unsigned char>(ascii_upper(c))) * 1099511628211ull;
+        return h;
+    }
+};
+struct AsciiCaseEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return ascii_same(a, b); }
+};
 
 // True when a host name can be shown as a DOS 8.3 name: one dot at most
 // and not at the end, a base of 1 to 8 and an extension of at most 3

@@ -9,6 +9,7 @@
 #include "analyser/analysis/outline.h"
 #include "analyser/analysis/scanner.h"
 #include "analyser/analysis/state.h"
+#include "pc/dos_names.h"
 #include "pc/machine.h"
 
 namespace qv {
@@ -23,7 +24,8 @@ namespace {
 // long name is found again under its full form and two long names that
 // share a beginning stay apart.
 std::vector<std::string> names;
-std::unordered_map<std::string, int> name_index;  // upper-case form -> id
+// Stored name -> id, compared without regard to case.
+std::unordered_map<std::string, int, pc::AsciiCaseHash, pc::AsciiCaseEqual> name_index;
 const std::string no_text;
 
 // A variable list: names as at their first use.  Both grow with the
@@ -34,10 +36,10 @@ struct VarList {
 
 VarList private_list, undecl_list;
 
-// Which lists hold each name of the section, by its upper-case form (names
-// are compared without regard to case): one lookup answers both.
+// Which lists hold each name of the section (names are compared without
+// regard to case): one lookup answers both.
 constexpr unsigned char in_private = 1, in_undecl = 2;
-std::unordered_map<std::string, unsigned char> var_lists_of;
+std::unordered_map<std::string, unsigned char, pc::AsciiCaseHash, pc::AsciiCaseEqual> var_lists_of;
 
 // Indexes over func_table, kept up to date with the records added since
 // their last look, so that a lookup costs the same however large the
@@ -127,13 +129,12 @@ int intern(std::string_view name, bool* known, bool allow_builtin) {
     if (known) *known = true;
     if (name.empty()) return no_name;
     if (!allow_builtin && list_find(builtin_funcs, name)) return no_name;
-    std::string key = upper(name);
-    auto it = name_index.find(key);
+    auto it = name_index.find(name);
     if (it != name_index.end()) return it->second;
     if (known) *known = false;
     int id = static_cast<int>(names.size());
     names.emplace_back(name);
-    name_index.emplace(std::move(key), id);
+    name_index.emplace(std::string(name), id);
     return id;
 }
 
@@ -184,7 +185,9 @@ void reset_var_lists() {
 void note_var(std::string_view name) {
     if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return;
     if (list_find(lang_words, name)) return;
-    unsigned char& lists = var_lists_of[upper(name)];
+    auto found = var_lists_of.find(name);
+    if (found == var_lists_of.end()) found = var_lists_of.emplace(std::string(name), 0).first;
+    unsigned char& lists = found->second;
     if (lists & in_private) return;
     if (scan.decl_line) {
         lists |= in_private;

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <deque>
+#include <initializer_list>
+#include <span>
 #include <unordered_map>
 #include <string>
 
@@ -91,7 +92,7 @@ const std::array<bool, 256>& sep_table(std::string_view seps) {
     return e.in;
 }
 
-std::string join_kws(const std::vector<int>& kws) {
+std::string join_kws(std::span<const int> kws) {
     std::string s;
     for (std::size_t i = 0; i < kws.size(); ++i) {
         if (i) s += " or ";
@@ -113,8 +114,8 @@ void open_struct(int k, char p, char q, bool margin) {
     if (margin) margin_open(p, q);
 }
 
-int expect_top(std::vector<int> kws) {
-    scan.opener_list = std::move(kws);
+int expect_top(std::initializer_list<int> kws) {
+    scan.opener_list.assign(kws);
     if (scan.struct_stack.empty()) return -1;
     int top = scan.struct_stack.back().kw;
     for (std::size_t i = 0; i < scan.opener_list.size(); ++i)
@@ -160,7 +161,7 @@ void mid_struct(int k, std::string_view chars, int pos) {
     margin_mid(chars[static_cast<std::size_t>(pos)]);
 }
 
-int need_enclosing(int k, char p, char q, const std::vector<int>& kws) {
+int need_enclosing(int k, char p, char q, std::initializer_list<int> kws) {
     auto& st = scan.struct_stack;
     for (std::size_t i = st.size(); i > 0; --i) {
         int kw = st[i - 1].kw;
@@ -176,7 +177,7 @@ int need_enclosing(int k, char p, char q, const std::vector<int>& kws) {
     }
     std::string m(kw_name(k));
     m += " is not in a ";
-    m += join_kws(kws);
+    m += join_kws({kws.begin(), kws.size()});
     add_msg(m);
     return 0;
 }
@@ -489,8 +490,9 @@ void scan_line() {
 namespace {
 
 // One of the program's fixed word lists, looked up through a hash table of
-// its words in upper case instead of a walk: same results (the first word
-// in list order that matches, its position and the word as listed).
+// its words, compared without regard to case, instead of a walk: same
+// results (the first word in list order that matches, its position and the
+// word as listed).
 class WordIndex {
 public:
     explicit WordIndex(std::string_view list) {
@@ -501,17 +503,14 @@ public:
             while (j < list.size() && list[j] != ' ' && list[j] != '\0') ++j;
             if (j == i) break;
             std::string_view w = list.substr(i, j - i);
-            keys_.push_back(upper(w));
             longest_ = std::max(longest_, w.size());
-            words_.emplace(keys_.back(), Entry{++n, w});  // the first of equal words stays
+            words_.emplace(w, Entry{++n, w});  // the first of equal words stays
             i = j + 1;
         }
     }
     int find(std::string_view word, std::string_view* match) const {
         if (word.size() > longest_) return 0;
-        char key[64];
-        for (std::size_t i = 0; i < word.size(); ++i) key[i] = pc::ascii_upper(word[i]);
-        auto it = words_.find(std::string_view(key, word.size()));
+        auto it = words_.find(word);
         if (it == words_.end()) return 0;
         if (match) *match = it->second.word;
         return it->second.pos;
@@ -522,8 +521,7 @@ private:
         int pos;  // 1-based position in the list
         std::string_view word;
     };
-    std::deque<std::string> keys_;  // upper case; stable, the table's keys view them
-    std::unordered_map<std::string_view, Entry> words_;
+    std::unordered_map<std::string_view, Entry, pc::AsciiCaseHash, pc::AsciiCaseEqual> words_;
     std::size_t longest_ = 0;
 };
 
