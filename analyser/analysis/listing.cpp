@@ -1,7 +1,5 @@
 #include "analyser/analysis/listing.h"
 
-#include <cstdio>
-
 #include "analyser/analysis/console.h"
 #include "analyser/analysis/outline.h"
 #include "analyser/analysis/scanner.h"
@@ -10,6 +8,7 @@
 #include "pc/dos.h"
 #include "pc/dos_out_file.h"
 #include "pc/dos_names.h"
+#include "pc/dos_path_pieces.h"
 
 namespace qv {
 
@@ -237,13 +236,17 @@ void pause_prompt(int key) {
 void func_header(std::string_view name) {
     tty("\n  File:");
     con_attr(attr_reverse);
-    std::string file = " " + base_name(scan.cur_path);
+    std::string file = " ";
+    file += pc::name_part(scan.cur_path);
     if (file.size() < 14) file.resize(14, ' ');
     tty(file);
     con_attr(attr_normal);
-    char num[16];
-    std::snprintf(num, sizeof num, " at line%4d", scan.src_line);
-    tty(num);
+    // The line number right-aligned in four columns.
+    std::string at = " at line";
+    std::string num = std::to_string(scan.src_line);
+    if (num.size() < 4) at.append(4 - num.size(), ' ');
+    at += num;
+    tty(at);
     tty(", function:");
     con_attr(attr_reverse);
     std::string fn = " ";

@@ -10,6 +10,7 @@
 #include "analyser/analysis/scanner.h"
 #include "analyser/analysis/state.h"
 #include "pc/dos_names.h"
+#include "pc/dos_path_pieces.h"
 #include "pc/machine.h"
 
 namespace qv {
@@ -111,7 +112,7 @@ void callers_of(int owner, const std::unordered_map<int, std::vector<int>>& call
         return;
     }
     int col = 0;
-    for (int o : it->second) col = put_item(base_name(name_text(o)), col);
+    for (int o : it->second) col = put_item(pc::name_part(name_text(o)), col);
 }
 
 }  // namespace
@@ -224,7 +225,7 @@ int put_item(std::string_view name, int col) {
         col = len + 2;
     }
     out_str("  ");
-    out_str(base_name(name));
+    out_str(pc::name_part(name));
     return col;
 }
 
@@ -257,7 +258,7 @@ void xref_report() {
             out_str("\n\n");
             callers_of(r.fr_owner, callers);
             out_str("\n--------> ");
-            out_str(base_name(name_text(r.fr_owner)));
+            out_str(pc::name_part(name_text(r.fr_owner)));
             if (r.fr_target >= 0 && r.fr_target < static_cast<int>(file_list.size())) {
                 out_str(" in ");
                 out_str(file_list[static_cast<std::size_t>(r.fr_target)]);
@@ -266,7 +267,7 @@ void xref_report() {
             col = 9999;
             counter = 0;
         } else {
-            col = put_item(base_name(name_text(r.fr_target)), col);
+            col = put_item(pc::name_part(name_text(r.fr_target)), col);
             ++counter;
         }
     }
