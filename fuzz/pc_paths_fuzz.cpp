@@ -65,7 +65,9 @@ void check_name(const pc::FindData& fd, std::string_view pattern) {
     std::size_t cut = pattern.find_last_of("\\/");
     std::string_view last = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
     if (cut == std::string_view::npos && last.size() >= 2 && last[1] == ':') last.remove_prefix(2);
-    check(pc::wild_match(last, name), "search reported a name its pattern does not match");
+    // A long host name's search matches its alias or the host name itself.
+    check(pc::wild_match(last, name) || pc::wild_match(last, fd.host_name),
+          "search reported a name its pattern does not match");
 }
 
 }  // namespace
