@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "converter/design/index_lists.h"
-#include "pc/dos.h"
 
 namespace design {
 
@@ -43,9 +42,7 @@ private:
     // free, as the legacy loader takes them: whatever the converter held in
     // memory and saved is read back on the same PC.
     bool room_for_row(std::size_t cells) {
-        // A block costs its paragraphs and one more of header.
-        std::uint32_t need = std::uint32_t((cells * sizeof(cell) + 15) / 16 + 1) * 16u;
-        if (std::uint32_t(pc::dos_largest_block()) * 16u < need)
+        if (!memory_for_row(cells))
             return refuse("it needs more memory than the PC has (in " + where_ + ")");
         return true;
     }
@@ -81,7 +78,7 @@ int Reader::run(std::string* refusal) {
                         done = true;
                     break;
                 }
-                if (std::uint32_t(pc::dos_largest_block()) * 16u < box_memory_floor) {
+                if (!memory_for_box()) {
                     refuse("it needs more memory than the PC has (in " + where_ + ")");
                     break;
                 }

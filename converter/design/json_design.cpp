@@ -12,7 +12,6 @@
 #include "converter/design/current_format.h"
 #include "converter/design/current_reader.h"
 #include "pc/cp437.h"
-#include "pc/dos.h"
 #include "pc/dos_names.h"
 
 namespace design {
@@ -379,9 +378,7 @@ private:
     void read_dictab(const Json& j, const std::string& path, DICTAB& t);
     void read_cells(const Json& j, const std::string& path, const box& b, cell* out);
     void room_for_row(std::size_t cells, const std::string& path) {
-        // What the allocator charges: the paragraphs and one of header.
-        std::uint32_t need = std::uint32_t((cells * sizeof(cell) + 15) / 16 + 1) * 16u;
-        if (std::uint32_t(pc::dos_largest_block()) * 16u < need) refuse(path, "it needs more memory than the PC has");
+        if (!memory_for_row(cells)) refuse(path, "it needs more memory than the PC has");
     }
 
     Workspace& ws_;
@@ -416,7 +413,7 @@ void Importer::run(const Json& j) {
                                      std::to_string(ws_.root.width) + " columns");
     for (std::size_t i = 1; i < boxes.size(); ++i) {
         const std::string path = at("boxes", i);
-        if (std::uint32_t(pc::dos_largest_block()) * 16u < box_memory_floor)
+        if (!memory_for_box())
             refuse(path, "it needs more memory than the PC has");
         std::unique_ptr<box> b = new_box(ws_);
         if (!b) refuse(path, "it needs more memory than the PC has");

@@ -64,9 +64,16 @@ void empty_workspace(Workspace& ws) {
     reset_root(ws);
 }
 
+bool memory_for_box() { return std::uint32_t(pc::dos_largest_block()) * 16u >= box_memory_floor; }
+
+bool memory_for_row(std::size_t cells) {
+    const std::uint32_t need = std::uint32_t((cells * sizeof(cell) + 15) / 16 + 1) * 16u;
+    return std::uint32_t(pc::dos_largest_block()) * 16u >= need;
+}
+
 std::unique_ptr<box> new_box(Workspace& ws) {
     // 2048 paragraphs of 16 bytes.
-    if (std::uint32_t(pc::dos_largest_block()) * 16u < box_memory_floor) {
+    if (!memory_for_box()) {
         alert({"Not enough system memory to create any more boxes"});
         return nullptr;
     }

@@ -36,6 +36,12 @@ constexpr std::size_t max_vars = 512;         // variables in one design
 constexpr std::size_t max_active = 32;        // active indexes / relations of a local table
 constexpr std::uint32_t box_memory_floor = 32u * 1024u;  // new_box needs this much free memory
 
+// Whether the PC's largest free block holds box_memory_floor, which a new
+// box needs; and a row of cells, as the allocator charges it (its
+// paragraphs and one more of header).
+bool memory_for_box();
+bool memory_for_row(std::size_t cells);
+
 // Frees a block of the screen library's allocator.
 struct xfree_deleter {
     void operator()(void* p) const;
