@@ -14,6 +14,7 @@
 #include "analyser/driver.h"
 #include "pc/dos.h"
 #include "pc/testing/harness.h"
+#include "tests/fault_lib.h"
 
 namespace {
 
@@ -74,42 +75,38 @@ TEST(QvflowFaults, EveryCreateWriteCloseAndRenameFailingInTurn) {
                 sound[o] = h.read_file(o);
                 ASSERT_GT(sound[o].size(), 0u) << o;
             }
-            for (int op = 0; op < 4; ++op) reached[op] = pc::op_count(static_cast<pc::Op>(op));
+            reached = faults::reached();
             if (std::string(k.name) == "pass 1") pass1_list = sound["P1.LST"];
         }
         ASSERT_GT(reached[static_cast<int>(pc::Op::write)], 0);
-        const char* op_names[] = {"create", "write", "close", "rename"};
-        for (int op = 0; op < 4; ++op) {
-            for (int n = 1; n <= reached[op]; ++n) {
-                SCOPED_TRACE(std::string(op_names[op]) + " #" + std::to_string(n));
-                Harness h;
-                put_inputs(h, second_pass ? pass1_list : "");
-                pc::inject_fault(static_cast<pc::Op>(op), n);
-                const int status = run(h, k.args);
-                const std::string shown = h.output() + "\n" + h.screen();
-                const bool reported = shown.find("Cannot create") != std::string::npos ||
-                                      shown.find("Disc write error") != std::string::npos;
-                EXPECT_EQ(status, reported ? 1 : 0) << shown;
-                if (op == static_cast<int>(pc::Op::create) || op == static_cast<int>(pc::Op::write)) {
-                    EXPECT_TRUE(reported) << shown;
+        faults::each_failing(reached, [&](pc::Op op, int n) {
+            Harness h;
+            put_inputs(h, second_pass ? pass1_list : "");
+            pc::inject_fault(op, n);
+            const int status = run(h, k.args);
+            const std::string shown = h.output() + "\n" + h.screen();
+            const bool reported = shown.find("Cannot create") != std::string::npos ||
+                                  shown.find("Disc write error") != std::string::npos;
+            EXPECT_EQ(status, reported ? 1 : 0) << shown;
+            if (op == pc::Op::create || op == pc::Op::write) {
+                EXPECT_TRUE(reported) << shown;
+            }
+            for (const auto& [name, text] : inputs) EXPECT_EQ(h.read_file(name), text) << name;
+            if (second_pass) {
+                EXPECT_EQ(h.read_file("P1.LST"), pass1_list);
+            }
+            for (const auto& o : k.outputs) {
+                if (!h.exists(o)) {
+                    EXPECT_TRUE(reported) << o << " is missing without a word";
+                    continue;
                 }
-                for (const auto& [name, text] : inputs) EXPECT_EQ(h.read_file(name), text) << name;
-                if (second_pass) {
-                    EXPECT_EQ(h.read_file("P1.LST"), pass1_list);
-                }
-                for (const auto& o : k.outputs) {
-                    if (!h.exists(o)) {
-                        EXPECT_TRUE(reported) << o << " is missing without a word";
-                        continue;
-                    }
-                    const std::string got = h.read_file(o);
-                    EXPECT_TRUE(sound[o].starts_with(got)) << o << " holds other bytes";
-                    if (!reported) {
-                        EXPECT_EQ(got.size(), sound[o].size()) << o << " is short without a word";
-                    }
+                const std::string got = h.read_file(o);
+                EXPECT_TRUE(sound[o].starts_with(got)) << o << " holds other bytes";
+                if (!reported) {
+                    EXPECT_EQ(got.size(), sound[o].size()) << o << " is short without a word";
                 }
             }
-        }
+        });
     }
 }
 

@@ -20,6 +20,7 @@
 #include "design_fixtures.h"
 #include "pc/dos.h"
 #include "pc/testing/harness.h"
+#include "tests/fault_lib.h"
 #include "sdconv_run.h"
 
 namespace {
@@ -75,7 +76,7 @@ TEST(FromJsonFaults, EveryOperationFailingInTurn) {
         h.write_file("A.SD", old_a.sd);
         h.write_file("A.DIC", old_a.dic);
     };
-    int reached[4] = {};
+    std::array<int, 4> reached{};
     {
         Harness h;
         setup(h);
@@ -87,38 +88,34 @@ TEST(FromJsonFaults, EveryOperationFailingInTurn) {
         ASSERT_EQ(h.read_file("B.SD"), new_b.sd);
         ASSERT_EQ(h.read_file("B.DIC"), new_b.dic);
         ASSERT_FALSE(h.exists("A.DI$"));
-        for (int op = 0; op < 4; ++op) reached[op] = pc::op_count(static_cast<pc::Op>(op));
+        reached = faults::reached();
     }
-    const char* op_names[] = {"create", "write", "close", "rename"};
-    for (int op = 0; op < 4; ++op) {
-        for (int n = 1; n <= reached[op]; ++n) {
-            SCOPED_TRACE(std::string(op_names[op]) + " #" + std::to_string(n));
-            Harness h;
-            setup(h);
-            pc::inject_fault(static_cast<pc::Op>(op), n);
-            SdconvRun r = run_from_json(h);
-            auto file = [&](const char* name) { return h.exists(name) ? h.read_file(name) : std::string("<none>"); };
-            const std::string a = file("A.SD"), osd = file("A.OSD"), adic = file("A.DIC"), aside = file("A.DI$");
-            // The old design is somewhere, whole; so is the old dictionary
-            // until A was written whole (its backup keeps the design only).
-            EXPECT_TRUE(a == old_a.sd || osd == old_a.sd) << r.out;
-            const bool a_done = a == new_a.sd && adic == new_a.dic && osd == old_a.sd;
-            EXPECT_TRUE(a_done || adic == old_a.dic || aside == old_a.dic) << r.out;
-            // What stands under the names is old or whole and new.
-            EXPECT_TRUE(a == old_a.sd || a == new_a.sd || a == "<none>") << r.out;
-            EXPECT_TRUE(adic == old_a.dic || adic == new_a.dic || adic == "<none>") << r.out;
-            EXPECT_TRUE(file("B.SD") == new_b.sd || file("B.SD") == "<none>") << r.out;
-            EXPECT_TRUE(file("B.DIC") == new_b.dic || file("B.DIC") == "<none>") << r.out;
-            const bool reported = r.out.find('!') != std::string::npos;
-            const bool all = a == new_a.sd && adic == new_a.dic && file("B.SD") == new_b.sd && file("B.DIC") == new_b.dic;
-            if (!reported) {
-                EXPECT_TRUE(all) << r.out;
-                EXPECT_EQ(r.status, 0) << r.out;
-            } else {
-                EXPECT_NE(r.status, 0) << r.out;  // a failure is never reported as success
-            }
+    faults::each_failing(reached, [&](pc::Op op, int n) {
+        Harness h;
+        setup(h);
+        pc::inject_fault(op, n);
+        SdconvRun r = run_from_json(h);
+        auto file = [&](const char* name) { return h.exists(name) ? h.read_file(name) : std::string("<none>"); };
+        const std::string a = file("A.SD"), osd = file("A.OSD"), adic = file("A.DIC"), aside = file("A.DI$");
+        // The old design is somewhere, whole; so is the old dictionary
+        // until A was written whole (its backup keeps the design only).
+        EXPECT_TRUE(a == old_a.sd || osd == old_a.sd) << r.out;
+        const bool a_done = a == new_a.sd && adic == new_a.dic && osd == old_a.sd;
+        EXPECT_TRUE(a_done || adic == old_a.dic || aside == old_a.dic) << r.out;
+        // What stands under the names is old or whole and new.
+        EXPECT_TRUE(a == old_a.sd || a == new_a.sd || a == "<none>") << r.out;
+        EXPECT_TRUE(adic == old_a.dic || adic == new_a.dic || adic == "<none>") << r.out;
+        EXPECT_TRUE(file("B.SD") == new_b.sd || file("B.SD") == "<none>") << r.out;
+        EXPECT_TRUE(file("B.DIC") == new_b.dic || file("B.DIC") == "<none>") << r.out;
+        const bool reported = r.out.find('!') != std::string::npos;
+        const bool all = a == new_a.sd && adic == new_a.dic && file("B.SD") == new_b.sd && file("B.DIC") == new_b.dic;
+        if (!reported) {
+            EXPECT_TRUE(all) << r.out;
+            EXPECT_EQ(r.status, 0) << r.out;
+        } else {
+            EXPECT_NE(r.status, 0) << r.out;  // a failure is never reported as success
         }
-    }
+    });
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "design_fixtures.h"
 #include "pc/dos.h"
 #include "pc/testing/harness.h"
+#include "tests/fault_lib.h"
 #include "sdconv_run.h"
 
 namespace {
@@ -84,46 +85,42 @@ TEST(SdconvFaults, EveryOperationOfABatchFailingInTurn) {
             ASSERT_EQ(h.read_file(d.name + ".SD"), d.sd) << d.name;
             ASSERT_EQ(h.read_file(d.name + ".OSD"), d.legacy) << d.name;
         }
-        for (int op = 0; op < 4; ++op) reached[op] = pc::op_count(static_cast<pc::Op>(op));
+        reached = faults::reached();
     }
     ASSERT_GE(reached[static_cast<int>(pc::Op::rename)], 3);
 
-    const char* op_names[] = {"create", "write", "close", "rename"};
-    for (int op = 0; op < 4; ++op) {
-        for (int n = 1; n <= reached[op]; ++n) {
-            SCOPED_TRACE(std::string(op_names[op]) + " #" + std::to_string(n));
-            Harness h;
-            pc::inject_fault(static_cast<pc::Op>(op), n);
-            SdconvRun r = run_batch(h, designs);
-            const bool reported = r.out.find('!') != std::string::npos;
-            if (op != static_cast<int>(pc::Op::close)) {
-                EXPECT_TRUE(reported) << r.out;
-            }
-            bool all_converted = true;
-            for (const Design& d : designs) {
-                SCOPED_TRACE(d.name);
-                const bool converts = d.name != "C";
-                const std::string sd = d.name + ".SD", osd = d.name + ".OSD", dic = d.name + ".DIC";
-                const std::string now = h.exists(sd) ? h.read_file(sd) : "<none>";
-                const std::string backup = h.exists(osd) ? h.read_file(osd) : "<none>";
-                // The user's design is under its own name or in its backup.
-                EXPECT_TRUE(now == d.legacy || backup == d.legacy) << r.out;
-                // Under its own name: the old bytes or a whole new design.
-                EXPECT_TRUE(now == "<none>" || now == d.legacy || (converts && now == d.sd)) << r.out;
-                if (converts && now == d.sd) {
-                    EXPECT_EQ(backup, d.legacy);
-                }
-                if (h.exists(dic)) {
-                    EXPECT_EQ(h.read_file(dic), d.dic) << r.out;
-                }
-                if (converts && (now != d.sd || (!d.dic.empty() && !h.exists(dic)))) all_converted = false;
-            }
-            if (!reported) {
-                EXPECT_TRUE(all_converted) << r.out;
-                EXPECT_EQ(r.status, 4) << r.out;
-            }
+    faults::each_failing(reached, [&](pc::Op op, int n) {
+        Harness h;
+        pc::inject_fault(op, n);
+        SdconvRun r = run_batch(h, designs);
+        const bool reported = r.out.find('!') != std::string::npos;
+        if (op != pc::Op::close) {
+            EXPECT_TRUE(reported) << r.out;
         }
-    }
+        bool all_converted = true;
+        for (const Design& d : designs) {
+            SCOPED_TRACE(d.name);
+            const bool converts = d.name != "C";
+            const std::string sd = d.name + ".SD", osd = d.name + ".OSD", dic = d.name + ".DIC";
+            const std::string now = h.exists(sd) ? h.read_file(sd) : "<none>";
+            const std::string backup = h.exists(osd) ? h.read_file(osd) : "<none>";
+            // The user's design is under its own name or in its backup.
+            EXPECT_TRUE(now == d.legacy || backup == d.legacy) << r.out;
+            // Under its own name: the old bytes or a whole new design.
+            EXPECT_TRUE(now == "<none>" || now == d.legacy || (converts && now == d.sd)) << r.out;
+            if (converts && now == d.sd) {
+                EXPECT_EQ(backup, d.legacy);
+            }
+            if (h.exists(dic)) {
+                EXPECT_EQ(h.read_file(dic), d.dic) << r.out;
+            }
+            if (converts && (now != d.sd || (!d.dic.empty() && !h.exists(dic)))) all_converted = false;
+        }
+        if (!reported) {
+            EXPECT_TRUE(all_converted) << r.out;
+            EXPECT_EQ(r.status, 4) << r.out;
+        }
+    });
 }
 
 }  // namespace

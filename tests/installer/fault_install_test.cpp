@@ -10,6 +10,7 @@
 #include "installer/script.h"
 #include "pc/dos.h"
 #include "pc/testing/harness.h"
+#include "tests/fault_lib.h"
 
 namespace {
 
@@ -54,70 +55,65 @@ TEST(InstallFaults, EveryCreateWriteAndCloseFailingInTurn) {
         Outcome clean = run_install(h);
         ASSERT_EQ(clean.code, 0);
         for (int i = 0; i < 3; ++i) ASSERT_EQ(h.read_file("OUT" + std::to_string(i + 1) + ".CFG"), script.out[i]);
-        for (pc::Op op : {pc::Op::create, pc::Op::write, pc::Op::close, pc::Op::rename})
-            reached[static_cast<int>(op)] = pc::op_count(op);
+        reached = faults::reached();
         // Two of the files go out at their close, the first in two writes.
         ASSERT_EQ(reached[static_cast<int>(pc::Op::create)], 3);
         ASSERT_GE(reached[static_cast<int>(pc::Op::write)], 4);
         ASSERT_GE(reached[static_cast<int>(pc::Op::close)], 3);
     }
-    const char* op_names[] = {"create", "write", "close", "rename"};
-    for (pc::Op op : {pc::Op::create, pc::Op::write, pc::Op::close, pc::Op::rename}) {
-        for (int n = 1; n <= reached[static_cast<int>(op)]; ++n) {
-            SCOPED_TRACE(std::string(op_names[static_cast<int>(op)]) + " #" + std::to_string(n));
-            Harness h;
-            h.write_file("INSTALL.CFG", script.text);
-            pc::inject_fault(op, n);
-            Outcome r = run_install(h);
+    faults::each_failing(reached, [&](pc::Op op, int n) {
+        Harness h;
+        h.write_file("INSTALL.CFG", script.text);
+        pc::inject_fault(op, n);
+        Outcome r = run_install(h);
 
-            const bool create_failed = r.shown.find("Cannot create file OUT") != std::string::npos;
-            const bool disc_error = r.shown.find("Disc write error") != std::string::npos;
-            // The script's own handle closing badly harms nothing.
-            const bool failed = create_failed || disc_error;
-            if (create_failed) {
-                EXPECT_NE(r.shown.find("Installation stopped at line"), std::string::npos);
-                EXPECT_EQ(r.code, 0);
-            }
-            if (disc_error) {
-                EXPECT_EQ(r.code, 1);
-            }
-            if (op == pc::Op::create || op == pc::Op::write) {
-                EXPECT_TRUE(failed) << r.shown;
-            }
-            // The script ran to its end unless a line failed.
-            const bool done = r.shown.find("Done.") != std::string::npos;
-            if (!failed) {
-                EXPECT_TRUE(done) << r.shown;
-            }
-            if (create_failed) {
-                EXPECT_FALSE(done) << r.shown;
-            }
+        const bool create_failed = r.shown.find("Cannot create file OUT") != std::string::npos;
+        const bool disc_error = r.shown.find("Disc write error") != std::string::npos;
+        // The script's own handle closing badly harms nothing.
+        const bool failed = create_failed || disc_error;
+        if (create_failed) {
+            EXPECT_NE(r.shown.find("Installation stopped at line"), std::string::npos);
+            EXPECT_EQ(r.code, 0);
+        }
+        if (disc_error) {
+            EXPECT_EQ(r.code, 1);
+        }
+        if (op == pc::Op::create || op == pc::Op::write) {
+            EXPECT_TRUE(failed) << r.shown;
+        }
+        // The script ran to its end unless a line failed.
+        const bool done = r.shown.find("Done.") != std::string::npos;
+        if (!failed) {
+            EXPECT_TRUE(done) << r.shown;
+        }
+        if (create_failed) {
+            EXPECT_FALSE(done) << r.shown;
+        }
 
-            EXPECT_EQ(h.read_file("INSTALL.CFG"), script.text);
-            // Every file holds whole lines from its start; a file the script
-            // went past is complete.
-            bool later_file_seen = false;
-            for (int i = 2; i >= 0; --i) {
+        EXPECT_EQ(h.read_file("INSTALL.CFG"), script.text);
+        // Every file holds whole lines from its start; a file the script
+        // went past is complete.
+        bool later_file_seen = false;
+        for (int i = 2; i >= 0; --i) {
+            const std::string name = "OUT" + std::to_string(i + 1) + ".CFG";
+            if (!h.exists(name)) continue;
+            const std::string got = h.read_file(name);
+            EXPECT_TRUE(script.out[i].starts_with(got) && ends_a_line(got)) << name << ": " << got.size();
+            if (later_file_seen) {
+                EXPECT_EQ(got, script.out[i]) << name;
+            }
+            later_file_seen = true;
+        }
+        if (op == pc::Op::close) {
+            // A close fails after its bytes went out: nothing is missing.
+            for (int i = 0; i < 3; ++i) {
                 const std::string name = "OUT" + std::to_string(i + 1) + ".CFG";
-                if (!h.exists(name)) continue;
-                const std::string got = h.read_file(name);
-                EXPECT_TRUE(script.out[i].starts_with(got) && ends_a_line(got)) << name << ": " << got.size();
-                if (later_file_seen) {
-                    EXPECT_EQ(got, script.out[i]) << name;
-                }
-                later_file_seen = true;
-            }
-            if (op == pc::Op::close) {
-                // A close fails after its bytes went out: nothing is missing.
-                for (int i = 0; i < 3; ++i) {
-                    const std::string name = "OUT" + std::to_string(i + 1) + ".CFG";
-                    if (h.exists(name)) {
-                        EXPECT_EQ(h.read_file(name), script.out[i]) << name;
-                    }
+                if (h.exists(name)) {
+                    EXPECT_EQ(h.read_file(name), script.out[i]) << name;
                 }
             }
         }
-    }
+    });
 }
 
 }  // namespace
