@@ -129,7 +129,9 @@ void print_line() {
     if (!opt_L) return;
     bool show_margin = indent != 0 && (scan.in_qv || opt_A);
     std::string_view text = trimmed(scan.line, show_margin || scan.angle_line);
-    out_char('\n');
+    // The line feed, number, margin and text go out as one piece.
+    std::string& line = lst.line_out;
+    line.assign(1, '\n');
     if (opt_N) {
         // Four columns and a blank: right-aligned below 10000, from there
         // on the last four digits with their zeros.
@@ -141,10 +143,11 @@ void print_line() {
         }
         char num[5] = {pad, pad, pad, '0', ' '};
         for (int i = 3; v > 0 && i >= 0; --i, v /= 10) num[i] = static_cast<char>('0' + v % 10);
-        out_str(std::string_view(num, sizeof num));
+        line.append(num, sizeof num);
     }
-    if (show_margin) out_str(lst.margin);
-    out_str(text);
+    if (show_margin) line += lst.margin;
+    line += text;
+    out_str(line);
     if (lst.margin_due) {
         lst.margin = lst.next_margin;
         lst.margin_due = false;

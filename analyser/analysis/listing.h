@@ -15,6 +15,7 @@ struct ListingState {
     bool margin_due = false;
     long screen_lines = 0;
     bool force_pause = false;
+    std::string line_out;  // the listing line being put together
 };
 
 extern ListingState lst;
