@@ -315,14 +315,21 @@ void append_row_text(std::string& out, int row) {
         if (ch != 0x20 && ch != 0) break;
         --end;
     }
+    // At most 255 cells of at most 3 bytes each.
+    char text[255 * 3];
+    std::size_t n = 0;
     for (int col = 0; col < end; ++col) {
         auto ch = static_cast<std::uint8_t>(cells[col]);
         // Printable ASCII is the same in UTF-8.
-        if (ch >= 0x20 && ch < 0x7F)
-            out += static_cast<char>(ch);
-        else
-            out += cp437_utf8(ch);
+        if (ch >= 0x20 && ch < 0x7F) {
+            text[n++] = static_cast<char>(ch);
+        } else {
+            std::string_view u = cp437_utf8(ch);
+            u.copy(text + n, u.size());
+            n += u.size();
+        }
     }
+    out.append(text, n);
 }
 
 std::string row_text(int row) {

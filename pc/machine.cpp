@@ -299,7 +299,6 @@ unsigned long activity() { return activity_count; }
 
 void int10(Regs& r) {
     note_activity();
-    const int rows = screen_rows(), cols = screen_cols();
     switch (r.ah()) {
     case 0x01:
         pokew(bda::seg, bda::cursor_shape, r.cx);
@@ -319,6 +318,7 @@ void int10(Regs& r) {
         scroll(active_page(), r.ah() == 0x06, r.al(), r.bh(), r.ch(), r.cl(), r.dh(), r.dl());
         break;
     case 0x08: {
+        const int rows = screen_rows(), cols = screen_cols();
         int row, col;
         read_cursor(r.bh(), row, col);
         std::uint16_t cell = 0x0720;
@@ -327,6 +327,7 @@ void int10(Regs& r) {
         break;
     }
     case 0x09: {
+        const int rows = screen_rows(), cols = screen_cols();
         int row, col;
         read_cursor(r.bh(), row, col);
         if (row >= rows || col >= cols) break;
@@ -340,7 +341,7 @@ void int10(Regs& r) {
         teletype_page(active_page(), r.al());
         break;
     case 0x0F:
-        r.ax = static_cast<std::uint16_t>(cols << 8 | peekb(bda::seg, bda::video_mode));
+        r.ax = static_cast<std::uint16_t>(screen_cols() << 8 | peekb(bda::seg, bda::video_mode));
         r.bx = static_cast<std::uint16_t>((r.bx & 0x00FF) | active_page() << 8);
         break;
     case 0x12:
