@@ -302,7 +302,7 @@ void statement(int k) {
             add_msg("Function name missing -- line ignored");
             return;
         }
-        std::string name = scan.tok;
+        std::string name(scan.tok);
         def_function(name);
         check_unterminated();
         scan.struct_stack.push_back({kw_function, scan.src_line});
@@ -403,7 +403,7 @@ void load_lib(std::string text) {
 }
 
 void scan_call() {
-    const std::string& t = scan.tok;
+    const std::string_view t = scan.tok;
     if (t.empty() || list_find(lang_words, t)) return;
     note_ref(t, kind_call);
     if (same_text(t, "LOAD_TEM")) {
@@ -413,7 +413,7 @@ void scan_call() {
             // The name is taken as the template writes it (the file is found
             // whatever the case of its host name); only the default
             // extension added to it is in capitals.
-            std::string name = scan.tok;
+            std::string name(scan.tok);
             if (!name.empty() && find_file(name)) {
                 add_file(name);
                 note_ref(name, kind_tem_load);
@@ -421,7 +421,7 @@ void scan_call() {
         }
     } else if (same_text(t, "LOAD_LIB")) {
         next_token(")*");
-        load_lib(scan.tok);
+        load_lib(std::string(scan.tok));
     }
 }
 
@@ -434,7 +434,7 @@ void scan_line() {
         scan.reachable = true;
     }
     if (!scan.scan_rest) return;
-    if (scan.last_kw) scan.tok.clear();
+    if (scan.last_kw) scan.tok = {};
     if (!scan.in_qv && !scan.angle_line) {
         // Template text: only the expressions in curly brackets are scanned.
         // A first word ended by "{" already stands before the first
@@ -603,7 +603,7 @@ std::string_view kw_name(int k) {
 int next_token(std::string_view seps) {
     if (scan.tok_delim == 0) {
         if (!scan.rd.read_line(scan.line, line_cap)) {
-            scan.tok.clear();
+            scan.tok = {};
             return 0;
         }
         ++scan.src_line;
@@ -616,7 +616,7 @@ int next_token(std::string_view seps) {
     while (p < l.size() && l[p] == ' ') ++p;
     std::size_t b = p;
     while (p < l.size() && !is_sep_char(l[p])) ++p;
-    scan.tok.assign(l, b, p - b);
+    scan.tok = std::string_view(l).substr(b, p - b);
     if (p >= l.size()) {
         scan.tok_delim = 0;
         return 1;
@@ -639,7 +639,7 @@ void skip_rest() {
 
 void skip_to(std::string_view seps) {
     next_token(seps);
-    scan.tok.clear();
+    scan.tok = {};
 }
 
 // ---- Messages -------------------------------------------------------------------

@@ -53,7 +53,7 @@ struct ScanState {
     LineReader rd;
     std::string line;        // the current source line, as read
     std::size_t lpos = 0;    // read position in it
-    std::string tok;
+    std::string_view tok;    // the last token, a part of line
     char tok_delim = 0;
     int src_line = 0;
 
