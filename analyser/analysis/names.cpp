@@ -38,8 +38,10 @@ struct VarList {
 VarList private_list, undecl_list;
 
 // Which lists hold each name of the section (names are compared without
-// regard to case): one lookup answers both.
-constexpr unsigned char in_private = 1, in_undecl = 2;
+// regard to case): one lookup answers both.  A word of the language is
+// never a variable; it is marked so when first met in the section, so that
+// the word list is looked at once per name and section.
+constexpr unsigned char in_private = 1, in_undecl = 2, is_lang_word = 4;
 std::unordered_map<std::string, unsigned char, pc::AsciiCaseHash, pc::AsciiCaseEqual> var_lists_of;
 
 // Indexes over func_table, kept up to date with the records added since
@@ -185,11 +187,13 @@ void reset_var_lists() {
 
 void note_var(std::string_view name) {
     if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return;
-    if (list_find(lang_words, name)) return;
     auto found = var_lists_of.find(name);
-    if (found == var_lists_of.end()) found = var_lists_of.emplace(std::string(name), 0).first;
+    if (found == var_lists_of.end()) {
+        unsigned char lists = list_find(lang_words, name) ? is_lang_word : 0;
+        found = var_lists_of.emplace(std::string(name), lists).first;
+    }
     unsigned char& lists = found->second;
-    if (lists & in_private) return;
+    if (lists & (is_lang_word | in_private)) return;
     if (scan.decl_line) {
         lists |= in_private;
         private_list.items.emplace_back(name);
