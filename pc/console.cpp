@@ -33,8 +33,10 @@ struct Console {
     term::Hint hint;  // what a small terminal keeps in view, the program's cut edges
     std::string captured;
     // Rows that have left the screen, not yet written to standard output:
-    // they leave in blocks, and before anything else the program writes
-    // or any wait for a key.
+    // headless, they leave in blocks, and before anything else the program
+    // writes, any wait for a key, a child and the end (a run killed by a
+    // signal while working leaves the rows of its last block unwritten, as
+    // a buffered standard output does).
     std::string rows_out;
     std::chrono::steady_clock::time_point last_present{};
 #ifdef PC_TEST_CRASH_TRIGGER
@@ -253,7 +255,10 @@ void row_leaving(int row) {
     std::string& out = c.mode == Mode::harness ? c.captured : c.rows_out;
     append_row_text(out, row);
     out += '\n';
-    if (c.rows_out.size() >= rows_block) flush_rows_left();
+    // The transcript of a terminal run leaves a row at a time: a signal
+    // that ends the run writes the final screen after it, and every row
+    // before that screen must already be there.
+    if (c.mode == Mode::terminal || c.rows_out.size() >= rows_block) flush_rows_left();
 }
 
 void flush_rows_left() {
