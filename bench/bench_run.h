@@ -39,13 +39,16 @@ struct Result {
 };
 
 // Runs argv[0] (a path) with the arguments, in dir, standard input and
-// output on /dev/null, PC_HEADLESS=1 in the environment.  The peak memory
-// is the child's own, from wait4.
-inline Result run(const std::vector<std::string>& argv, const fs::path& dir) {
+// output on /dev/null, PC_HEADLESS=1 and the PC_ settings of pc_env (say
+// "PC_MEMORY=1024") in the environment instead of the caller's.  The peak
+// memory is the child's own, from wait4.
+inline Result run(const std::vector<std::string>& argv, const fs::path& dir,
+                  const std::vector<std::string>& pc_env = {}) {
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     std::vector<std::string> env_s{"PC_HEADLESS=1"};
+    env_s.insert(env_s.end(), pc_env.begin(), pc_env.end());
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "PC_", 3) != 0) env_s.emplace_back(*e);
     std::vector<char*> env;
