@@ -24,12 +24,6 @@ run_options opts;
 std::string asked_name, asked_detail;
 std::vector<std::string> error_lines;
 
-std::string upper_of(std::string_view s) {
-    std::string u(s);
-    upper(u);
-    return u;
-}
-
 std::string_view trim_view(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -64,7 +58,7 @@ bool add_answer(std::string_view text, const std::string& where, std::string_vie
         error = where + "no '=' (want NAME=VALUE)";
         return false;
     }
-    const std::string name = upper_of(trim_view(text.substr(0, eq)));
+    const std::string name = trimmed_upper(std::string(text.substr(0, eq)));
     const std::string_view value = text.substr(eq + 1);
     if (!answer_name_ok(name)) {
         error = where + "unknown name \"" + std::string(trim_view(text.substr(0, eq))) +
@@ -117,10 +111,7 @@ bool read_whole(const std::string& path, std::string& bytes, std::string& error)
 }  // namespace
 
 bool answer_name_ok(std::string_view upper_name) {
-    if (upper_name == "CREATE") return true;
-    for (const auto& v : var_table)
-        if (upper_name == v.name) return true;
-    return false;
+    return upper_name == "CREATE" || find_var(upper_name) != nullptr;
 }
 
 bool read_answers(const std::string& path, std::map<std::string, std::string>& answers,

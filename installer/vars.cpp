@@ -45,12 +45,6 @@ void note(const char* name, const std::string& value) {
     log_event(std::string(name) + " = " + log_quote(value));
 }
 
-std::string trimmed_upper(std::string s) {
-    trim(s);
-    upper(s);
-    return s;
-}
-
 }  // namespace
 
 std::string src_drive = "A:";
@@ -98,6 +92,12 @@ void trim(std::string& s) {
 
 void upper(std::string& s) {
     for (char& c : s) c = up(c);
+}
+
+std::string trimmed_upper(std::string s) {
+    trim(s);
+    upper(s);
+    return s;
 }
 
 install_var* find_var(std::string_view name) {

@@ -65,5 +65,7 @@ int expand_line(std::string& line);
 // Removes blanks and tabs at both ends.
 void trim(std::string& s);
 void upper(std::string& s);
+// s without its leading and trailing blanks, in upper case.
+std::string trimmed_upper(std::string s);
 
 }  // namespace install
