@@ -79,15 +79,6 @@ HostFd* file_handle(int handle) {
     return f.open() ? &f : nullptr;
 }
 
-// DOS packed date and time of a host time stamp.
-void dos_stamp(std::time_t t, std::uint16_t& date, std::uint16_t& time) {
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    int year = std::clamp(tm.tm_year + 1900, 1980, 2107);
-    date = static_cast<std::uint16_t>((year - 1980) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
-    time = static_cast<std::uint16_t>(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
-}
-
 bool fill_next(FindData& fd) {
     Dos& s = d();
     auto it = s.searches.find(fd.search_id);

@@ -150,14 +150,6 @@ std::string content_of(const HostFd& mem) {
     return out;
 }
 
-void stamp(std::time_t t, std::uint16_t& date, std::uint16_t& time) {
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    int year = std::clamp(tm.tm_year + 1900, 1980, 2107);
-    date = static_cast<std::uint16_t>((year - 1980) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
-    time = static_cast<std::uint16_t>(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
-}
-
 }  // namespace
 
 Held overlay_held(const std::string& host) {
@@ -197,7 +189,7 @@ void overlay_list(const std::string& dir, std::string_view pattern, bool want_di
                 e.size = static_cast<std::uint32_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size),
                                                                             0xFFFFFFFFu));
         }
-        stamp(n.made, e.date, e.time);
+        dos_stamp(n.made, e.date, e.time);
         found.push_back(std::move(e));
     });
 }

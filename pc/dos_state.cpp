@@ -3,7 +3,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
 
 #include "pc/dir_index.h"
 #include "pc/dos_names.h"
@@ -20,6 +22,14 @@ Dos& d() {
 int fail(int code) {
     d().error = code;
     return -1;
+}
+
+void dos_stamp(std::time_t t, std::uint16_t& date, std::uint16_t& time) {
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    int year = std::clamp(tm.tm_year + 1900, 1980, 2107);
+    date = static_cast<std::uint16_t>((year - 1980) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
+    time = static_cast<std::uint16_t>(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
 }
 
 bool faulted(Op op) {

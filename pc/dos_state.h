@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <set>
 #include <string>
@@ -95,6 +96,10 @@ int fail(int code);
 
 // Counts a call of `op`; true when this call is the one to fail.
 bool faulted(Op op);
+
+// DOS packed date and time of a host time stamp (years clamped to DOS's
+// 1980-2107).
+void dos_stamp(std::time_t t, std::uint16_t& date, std::uint16_t& time);
 
 // The DOS error code of a host errno.
 int errno_to_dos(int e);
