@@ -192,24 +192,22 @@ void paint(Term& t, const std::uint16_t* cells, int rows, int cols, bool mono, i
     // edges where the screen's edge is on the terminal.
     const bool top_shown = sr.origin == 0, bottom_shown = sr.origin + LINES >= rows;
     const bool left_shown = sc.origin == 0, right_shown = sc.origin + COLS >= cols;
-    const int mark_top = sr.lead || (h.cut_top && top_shown) ? 0 : -1;
-    const int mark_bottom = sr.trail ? LINES - 1 : h.cut_bottom && bottom_shown ? vis_rows - 1 : -1;
-    const int mark_left = sc.lead || (h.cut_left && left_shown) ? 0 : -1;
-    const int mark_right = sc.trail ? COLS - 1 : h.cut_right && right_shown ? vis_cols - 1 : -1;
-    const bool moved = sr.origin != t.span_r.origin || sc.origin != t.span_c.origin ||
-                       mark_top != t.mark_top || mark_bottom != t.mark_bottom ||
-                       mark_left != t.mark_left || mark_right != t.mark_right;
+    const Term::Marks m{
+        .top = sr.lead || (h.cut_top && top_shown) ? 0 : -1,
+        .bottom = sr.trail ? LINES - 1 : h.cut_bottom && bottom_shown ? vis_rows - 1 : -1,
+        .left = sc.lead || (h.cut_left && left_shown) ? 0 : -1,
+        .right = sc.trail ? COLS - 1 : h.cut_right && right_shown ? vis_cols - 1 : -1,
+    };
+    const bool moved =
+        sr.origin != t.span_r.origin || sc.origin != t.span_c.origin || m != t.marks;
     bool all = t.redraw_all || moved || rows != t.shown_rows || cols != t.shown_cols ||
                mono != t.shown_mono;
     if (all && (moved || rows < t.shown_rows || cols < t.shown_cols)) werase(stdscr);
     t.span_r = sr;
     t.span_c = sc;
-    t.mark_top = mark_top;
-    t.mark_bottom = mark_bottom;
-    t.mark_left = mark_left;
-    t.mark_right = mark_right;
+    t.marks = m;
     auto on_mark = [&](int tr, int tc) {
-        return tr == mark_top || tr == mark_bottom || tc == mark_left || tc == mark_right;
+        return tr == m.top || tr == m.bottom || tc == m.left || tc == m.right;
     };
     bool changed = all;
     for (int r = 0; r < rows; ++r)
@@ -226,12 +224,12 @@ void paint(Term& t, const std::uint16_t* cells, int rows, int cols, bool mono, i
         }
     if (all) {
         for (int tr = 0; tr < vis_rows; ++tr) {
-            if (mark_left >= 0) draw_cell(t, tr, mark_left, view::mark_left, false);
-            if (mark_right >= 0) draw_cell(t, tr, mark_right, view::mark_right, false);
+            if (m.left >= 0) draw_cell(t, tr, m.left, view::mark_left, false);
+            if (m.right >= 0) draw_cell(t, tr, m.right, view::mark_right, false);
         }
         for (int tc = 0; tc < vis_cols; ++tc) {
-            if (mark_top >= 0) draw_cell(t, mark_top, tc, view::mark_up, false);
-            if (mark_bottom >= 0) draw_cell(t, mark_bottom, tc, view::mark_down, false);
+            if (m.top >= 0) draw_cell(t, m.top, tc, view::mark_up, false);
+            if (m.bottom >= 0) draw_cell(t, m.bottom, tc, view::mark_down, false);
         }
     }
     t.shown_rows = rows;
@@ -396,7 +394,7 @@ Start start(int final_text_fd) {
     prepare_sequences(t);
     t.shown_rows = t.shown_cols = 0;
     t.span_r = t.span_c = view::Span{};
-    t.mark_top = t.mark_bottom = t.mark_left = t.mark_right = -1;
+    t.marks = Term::Marks{};
     t.hint = Hint{};
     t.redraw_all = true;
     t.cursor_mode = -1;

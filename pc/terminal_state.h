@@ -59,8 +59,12 @@ struct Term {
     Hint hint;  // the one last passed to show()
     // The view drawn last: origins and the terminal rows and columns that
     // show marks (-1: none).
+    struct Marks {
+        int top = -1, bottom = -1, left = -1, right = -1;
+        bool operator==(const Marks&) const = default;
+    };
     view::Span span_r, span_c;
-    int mark_top = -1, mark_bottom = -1, mark_left = -1, mark_right = -1;
+    Marks marks;
 
     // Glyph of every code page 437 byte for ncurses, and as UTF-8 for the
     // signal path's final screen text.
