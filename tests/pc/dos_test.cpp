@@ -29,6 +29,14 @@ std::vector<std::string> find_all(const char* pattern, std::uint8_t attr = 0) {
 
 using Names = std::vector<std::string>;
 
+// The first bytes of a DOS file, or "-" when it cannot be opened or read.
+std::string read_head(const char* path) {
+    pc::File f(pc::dos_open(path));
+    char buf[16] = {};
+    if (!f.ok() || pc::dos_read(f.handle(), buf, sizeof buf - 1) < 0) return "-";
+    return buf;
+}
+
 // DOS case is ASCII case: only a to z change, whatever the host's locale
 // makes of the other bytes, and a key code above 255 stays as it is.
 TEST(DosNames, AsciiCaseOnly) {
@@ -150,19 +158,13 @@ TEST(DosNames, LookupIgnoresCaseExactMatchWinsNewNamesAsGiven) {
     h.write_file("abc.txt", "lower");
     h.write_file("Abc.txt", "mixed");
     h.write_file("Dir/Data.Dat", "data");
-    auto read = [](const char* p) {
-        pc::File f(pc::dos_open(p));
-        char buf[16] = {};
-        if (!f.ok() || pc::dos_read(f.handle(), buf, sizeof buf - 1) < 0) return std::string("-");
-        return std::string(buf);
-    };
-    EXPECT_EQ(read("abc.txt"), "lower");   // exact
-    EXPECT_EQ(read("ABC.TXT"), "mixed");   // first in sorted order
-    EXPECT_EQ(read("c:\\DIR\\data.dat"), "data");
-    EXPECT_EQ(read("C:/dir/./../DIR/DATA.DAT"), "data");
-    EXPECT_EQ(read("missing.txt"), "-");
+    EXPECT_EQ(read_head("abc.txt"), "lower");   // exact
+    EXPECT_EQ(read_head("ABC.TXT"), "mixed");   // first in sorted order
+    EXPECT_EQ(read_head("c:\\DIR\\data.dat"), "data");
+    EXPECT_EQ(read_head("C:/dir/./../DIR/DATA.DAT"), "data");
+    EXPECT_EQ(read_head("missing.txt"), "-");
     EXPECT_EQ(pc::dos_error(), 2);
-    EXPECT_EQ(read("nodir\\x.txt"), "-");
+    EXPECT_EQ(read_head("nodir\\x.txt"), "-");
     EXPECT_EQ(pc::dos_error(), 3);
     // Wildcards and dots alone name no file: nothing is created or reached.
     for (const char* bad : {"*.SD", "A?.TXT", "DIR\\*\\DATA.DAT", "...", "DIR\\...\\..\\DATA.DAT"}) {
@@ -203,14 +205,8 @@ TEST(DosNames, CaseTwinsAreReadButNeverChangedThroughTheirName) {
     h.write_file("b.sd", "single");
     ASSERT_EQ(::mkdir(h.path("d1").c_str(), 0777), 0);
     ASSERT_EQ(::mkdir(h.path("D1").c_str(), 0777), 0);
-    auto read = [](const char* p) {
-        pc::File f(pc::dos_open(p));
-        char buf[16] = {};
-        if (!f.ok() || pc::dos_read(f.handle(), buf, sizeof buf - 1) < 0) return std::string("-");
-        return std::string(buf);
-    };
-    EXPECT_EQ(read("a.sd"), "lower");  // exact
-    EXPECT_EQ(read("A.sd"), "upper");  // first in sorted order
+    EXPECT_EQ(read_head("a.sd"), "lower");  // exact
+    EXPECT_EQ(read_head("A.sd"), "upper");  // first in sorted order
     EXPECT_EQ(find_all("*.SD"), (Names{"A.SD", "B.SD"}));
     EXPECT_EQ(pc::host_twins("C:\\A.SD"), (Names{"A.SD", "a.sd"}));
     EXPECT_EQ(pc::host_twins("d1"), (Names{"D1", "d1"}));
