@@ -39,12 +39,6 @@ Workspace* ws_ptr = nullptr;
 // version; the second design is left as it is instead.
 std::set<std::string> backups_made;
 
-// The name the backup gets: the path with the extension of its last
-// component replaced by ext (the rule of rename_ext).
-std::string with_ext(const char* path, const char* ext) {
-    return pc::with_ext(path, ext);
-}
-
 // The tag ext (".OSD") in the style of the design's own name: in lower
 // case when the letters of its extension (or of the whole name, when the
 // extension has none) are all lower case, so that low00.sd is backed up as
@@ -84,9 +78,6 @@ void adopt_host_name() {
     std::memcpy(name, own.c_str(), own.size() + 1);
 }
 
-// Names compared as DOS compares them: without regard to case.
-bool same_name(const std::string& a, const char* b) { return pc::ascii_same(a, b); }
-
 // Host paths of the designs this run has written from JSON: a second
 // design of the same name would back the first one up as its old version.
 std::set<std::string> written_from_json;
@@ -108,7 +99,7 @@ std::size_t dry_seen = 0;
 // name again, and the user is told where the original design is now.
 // Without a backup (no design of that name was there) the new files just go.
 void restore_original(const char* dic_path, bool backed_up = true) {
-    const std::string osd = with_ext(design_path, tag(".OSD").c_str());
+    const std::string osd = pc::with_ext(design_path, tag(".OSD"));
     if (dic_path) pc::dos_delete(dic_path);
     if (!kept_dic.empty()) {
         if (pc::dos_rename(kept_dic.c_str(), kept_dic_name.c_str()) == 0)
@@ -158,9 +149,9 @@ bool back_up(const Workspace& ws, const char* dic_path) {
     // A design that already bears the tag .OSD would be deleted as the old
     // backup before the rename, and one tagged .DIC written over by its own
     // dictionary: such a file is left as it is.
-    const std::string backup = with_ext(design_path, tag(".OSD").c_str());
-    const char* clash = same_name(backup, design_path) ? ".OSD"
-                        : dict_in_use(ws) && same_name(with_ext(design_path, ".DIC"), design_path) ? ".DIC"
+    const std::string backup = pc::with_ext(design_path, tag(".OSD"));
+    const char* clash = pc::ascii_same(backup, design_path) ? ".OSD"
+                        : dict_in_use(ws) && pc::ascii_same(pc::with_ext(design_path, ".DIC"), design_path) ? ".DIC"
                                                                                                     : nullptr;
     if (clash) {
         say("\n  - !can't convert %s in place: it has the tag %s -- the file is left as it was", design_path, clash);
@@ -206,7 +197,7 @@ bool write_design(const Workspace& ws, bool with_dic, const char* dic_path, bool
     if (with_dic && *dic_path) {
         if (pc::File there(pc::dos_open(dic_path)); there.ok()) {
             there.close();
-            const std::string aside = with_ext(dic_path, tag(".DI$").c_str());
+            const std::string aside = pc::with_ext(dic_path, tag(".DI$"));
             if (rename_ext(dic_path, tag(".DI$").c_str()) != 0) {
                 say("\n  - !can't keep the dictionary %s aside as %s -- nothing is written", dic_path, aside.c_str());
                 restore_original(nullptr, backed_up);
@@ -232,7 +223,7 @@ bool write_design(const Workspace& ws, bool with_dic, const char* dic_path, bool
     if (with_dic) {
         if (!*dic_path || !dict_fp.create(dic_path)) {
             say("\n- !some problem creating dictionary file '%s', exiting",
-                *dic_path ? dic_path : with_ext(design_path, tag(".DIC").c_str()).c_str());
+                *dic_path ? dic_path : pc::with_ext(design_path, tag(".DIC")).c_str());
             restore_original(nullptr, backed_up);
             end_run();
         }
