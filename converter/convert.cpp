@@ -445,17 +445,20 @@ int from_json_main(const std::vector<const char*>& files) {
             ++matched;
             continue;
         }
+        const auto take = [](const char* name) { from_json_file(name); };
+        int n = 0;
         if (report_mode().unattended) {
+            // No window that waits for a key: the message goes to the
+            // console, and the one scan serves the designs too.
             scan* s = dir_scan(f);
-            int found = s->count;
-            scan_free(s);
-            if (found == 0) {
+            if (s->count == 0)
                 say("\n%s : no files match.", f);
-                ++json_failures;
-                continue;
-            }
+            else
+                n = for_each_scanned(s, take);
+            scan_free(s);
+        } else {
+            n = for_each_match(f, take);
         }
-        int n = for_each_match(f, [](const char* name) { from_json_file(name); });
         if (n == 0) ++json_failures;
         matched += n;
     }

@@ -45,6 +45,19 @@ cp one.json edit/
 "$bin/sdview" --text edit/TYPE4.SD >text || fail "the edited design cannot be shown"
 grep -qF "CUSTID      N    6     0   CUST.CUSTID" text || fail "the renamed variable is not linked to its renamed field"
 
+# A wildcard takes every JSON file it matches; a pattern that matches
+# none is named and makes the status 1, the others are still written.
+mkdir wild
+jq '.[] | select(.file == "TYPE3.SD")' back/all.json >wild/A.JSN
+jq '.[] | select(.file == "TYPE4.SD")' back/all.json >wild/B.JSN
+(cd wild && "$bin/sdconv" --from-json '*.JSN' </dev/null >out) || fail "a wildcard of JSON files failed: $(cat wild/out)"
+cmp -s conv/TYPE3.SD wild/TYPE3.SD && cmp -s conv/TYPE4.SD wild/TYPE4.SD || fail "a wildcard did not write every design"
+(cd wild && "$bin/sdconv" --from-json '*.XYZ' 'A.*' </dev/null >out)
+status=$?
+[ "$status" = 1 ] || fail "a pattern without matches ended with status $status (1 expected)"
+grep -qF "*.XYZ : no files match." wild/out || fail "the pattern without matches is not named: $(cat wild/out)"
+[ -e wild/TYPE3.OSD ] && [ ! -e wild/TYPE4.OSD ] || fail "the pattern after it was not taken alone"
+
 # Refusals: the member and the reason, status 1, nothing written.
 mkdir refuse
 jq '.[0].boxes[1].height = 120' one.json >refuse/high.json 2>/dev/null || jq '.boxes[1].height = 120' one.json >refuse/high.json
