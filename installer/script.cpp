@@ -309,8 +309,8 @@ int do_at(std::string_view arg) {
         next_word(command, rest);
         const int status = pc::dos_exec_comspec(command.c_str());
         if (log_open()) {
-            const char* comspec = std::getenv("COMSPEC");
-            std::string call = comspec && *comspec ? std::string(comspec) + " /c " : std::string("/bin/sh -c ");
+            const pc::CommandInterpreter ci = pc::command_interpreter();
+            const std::string call = ci.program + " " + ci.flag + " ";
             log_event("command " + call + log_quote(command) +
                       (status == -1            ? ": could not be started"
                        : pc::dry_run()         ? ": not run (dry run)"

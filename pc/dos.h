@@ -176,6 +176,13 @@ std::uint16_t dos_largest_block();
 // it could not be started.
 int dos_exec_comspec(const char* word);
 
+// The interpreter dos_exec_comspec runs: %COMSPEC% with the switch "/c", or
+// /bin/sh (started as "sh") with "-c" when COMSPEC is unset or empty.
+struct CommandInterpreter {
+    std::string program, argv0, flag;
+};
+CommandInterpreter command_interpreter();
+
 // 4Ch: ends the program with the exit code.  Restores the terminal (or, in
 // headless mode, writes out the final screen) first.  Inside the test
 // harness it throws pc::ProgramExit instead, so that a test can go on.

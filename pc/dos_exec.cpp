@@ -23,13 +23,16 @@ std::uint16_t dos_largest_block() {
     return static_cast<std::uint16_t>(std::min<std::uint32_t>(free_memory() / 16, 0xFFFF));
 }
 
+CommandInterpreter command_interpreter() {
+    const char* comspec = std::getenv("COMSPEC");
+    if (comspec && *comspec) return {comspec, comspec, "/c"};
+    return {"/bin/sh", "sh", "-c"};
+}
+
 int dos_exec_comspec(const char* word) {
     std::string w = word ? word : "";
-    const char* comspec = std::getenv("COMSPEC");
-    if (dry_run()) {
-        if (comspec && *comspec) return overlay_exec(comspec, {"/c", w});
-        return overlay_exec("/bin/sh", {"-c", w});
-    }
+    const CommandInterpreter ci = command_interpreter();
+    if (dry_run()) return overlay_exec(ci.program, {ci.flag, w});
     std::fflush(nullptr);
     flush_rows_left();
     suspend();
@@ -42,10 +45,7 @@ int dos_exec_comspec(const char* word) {
     pid_t pid = ::fork();
     if (pid == 0) {
         ::close(pipefd[0]);
-        if (comspec && *comspec)
-            ::execl(comspec, comspec, "/c", w.c_str(), static_cast<char*>(nullptr));
-        else
-            ::execl("/bin/sh", "sh", "-c", w.c_str(), static_cast<char*>(nullptr));
+        ::execl(ci.program.c_str(), ci.argv0.c_str(), ci.flag.c_str(), w.c_str(), static_cast<char*>(nullptr));
         int e = errno;
         ssize_t ignored = ::write(pipefd[1], &e, sizeof e);
         (void)ignored;
