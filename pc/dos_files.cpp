@@ -14,6 +14,7 @@
 #include "pc/dos.h"
 #include "pc/dos_names.h"
 #include "pc/dos_overlay.h"
+#include "pc/dos_path_pieces.h"
 #include "pc/dos_paths.h"
 #include "pc/dos_state.h"
 #include "pc/keyboard.h"
@@ -259,17 +260,8 @@ int dos_find_first(const char* pattern, std::uint8_t attr, FindData& fd) {
         return 0;
     }
     std::string_view p(pattern);
-    std::size_t cut = p.find_last_of("\\/");
-    std::string_view dir_part, name_part;
-    if (cut != std::string_view::npos) {
-        dir_part = p.substr(0, cut + 1);
-        name_part = p.substr(cut + 1);
-    } else if (p.size() >= 2 && p[1] == ':') {
-        dir_part = p.substr(0, 2);
-        name_part = p.substr(2);
-    } else {
-        name_part = p;
-    }
+    const std::size_t cut = name_start(p);
+    const std::string_view dir_part = p.substr(0, cut), name_part = p.substr(cut);
     // The directory the search runs in: the pattern's path with "." for it.
     std::string dir_path(dir_part);
     dir_path += '.';

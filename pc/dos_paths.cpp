@@ -12,6 +12,7 @@
 #include "pc/dir_index.h"
 #include "pc/dos_names.h"
 #include "pc/dos_overlay.h"
+#include "pc/dos_path_pieces.h"
 #include "pc/dos_state.h"
 
 namespace pc {
@@ -35,14 +36,14 @@ Resolved resolve(std::string_view path, bool check_twins) {
         path.remove_prefix(2);
     }
     const Drive& drv = s.drives[r.drive];
-    if (!path.empty() && (path[0] == '\\' || path[0] == '/'))
+    if (!path.empty() && is_dos_sep(path[0]))
         path.remove_prefix(1);
     else
         r.parts = drv.cwd;
     std::vector<std::string> comps;
     std::string cur;
     for (char c : path) {
-        if (c == '\\' || c == '/') {
+        if (is_dos_sep(c)) {
             comps.push_back(cur);
             cur.clear();
         } else {
