@@ -20,7 +20,9 @@
 
 #include "fuzz/common.h"
 #include "pc/dos.h"
+#include "pc/dos_names.h"
 #include "pc/dos_overlay.h"
+#include "pc/dos_path_pieces.h"
 
 namespace {
 
@@ -39,12 +41,6 @@ void populate() {
     std::filesystem::create_directories(h.path("DIR/EMPTY"));
 }
 
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
 void check_host(const std::string& host) {
     if (host.empty()) return;
     const std::string& root = fuzz::harness().dir();
@@ -60,11 +56,9 @@ void check_name(const pc::FindData& fd, std::string_view pattern) {
     std::size_t n = strnlen(fd.name, sizeof fd.name);
     check(n > 0 && n < sizeof fd.name, "search name empty or unterminated");
     std::string name(fd.name, n);
-    check(name == upper(name), "search name not in upper case");
+    check(name == pc::ascii_upper(name), "search name not in upper case");
     check(fd.host_name.find('/') == std::string::npos, "host name with a separator");
-    std::size_t cut = pattern.find_last_of("\\/");
-    std::string_view last = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
-    if (cut == std::string_view::npos && last.size() >= 2 && last[1] == ':') last.remove_prefix(2);
+    const std::string_view last = pc::name_part(pattern);
     // A long host name's search matches its alias or the host name itself.
     check(pc::wild_match(last, name) || pc::wild_match(last, fd.host_name),
           "search reported a name its pattern does not match");
@@ -99,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::string p = in.ConsumeRandomLengthString(40);
             std::string n = in.ConsumeRandomLengthString(40);
             bool m = pc::wild_match(p, n);
-            check(m == pc::wild_match(p, upper(n)), "wild_match depends on case");
+            check(m == pc::wild_match(p, pc::ascii_upper(n)), "wild_match depends on case");
             if (p.find_first_of("*?") == std::string::npos)
                 check(pc::wild_match(p, p), "a name does not match itself");
             (void)m;
