@@ -203,6 +203,17 @@ AliasTable& aliases_of(const std::string& dir) {
     return t;
 }
 
+// The host names of `dir` equal to `upper` without regard to case, as the
+// view shows them: in a dry run its own names added, the ones it took away
+// dropped.
+std::set<std::string> names_in_view(const std::string& dir, const DirIndex* idx, const std::string& upper) {
+    std::set<std::string> names;
+    if (idx)
+        if (auto it = idx->names.find(upper); it != idx->names.end()) names = it->second;
+    if (dry_run()) overlay_names(dir, upper, names);
+    return names;
+}
+
 }  // namespace
 
 std::string shown_name(const std::string& dir, const std::string& host_name) {
@@ -222,15 +233,15 @@ std::string shown_name(const std::string& dir, const std::string& host_name) {
 std::optional<std::string> alias_host(const std::string& dir, const std::string& name) {
     if (name.find('~') == std::string::npos) return std::nullopt;
     const std::string upper = ascii_upper(name);
+    // The aliases given so far answer first; the directory is read only
+    // for an alias not given yet.
     auto& tables = alias_tables();
-    auto t = tables.find(dir);
-    if (t == tables.end() || !t->second.host_of.count(upper)) {
-        AliasTable& all = aliases_of(dir);
-        auto it = all.host_of.find(upper);
-        if (it == all.host_of.end()) return std::nullopt;
-        return it->second;
-    }
-    return t->second.host_of.at(upper);
+    if (auto t = tables.find(dir); t != tables.end())
+        if (auto it = t->second.host_of.find(upper); it != t->second.host_of.end()) return it->second;
+    const AliasTable& all = aliases_of(dir);
+    auto it = all.host_of.find(upper);
+    if (it == all.host_of.end()) return std::nullopt;
+    return it->second;
 }
 
 void clear_aliases() { alias_tables().clear(); }
@@ -250,11 +261,7 @@ std::optional<std::string> find_name(const std::string& dir, const std::string& 
         idx = index_of(dir);
     }
     if (dry_run()) {
-        // The dry run's view: its own names added, the ones it took away dropped.
-        std::set<std::string> names;
-        if (idx)
-            if (auto it = idx->names.find(upper); it != idx->names.end()) names = it->second;
-        overlay_names(dir, upper, names);
+        const std::set<std::string> names = names_in_view(dir, idx, upper);
         if (names.empty()) return std::nullopt;
         return *names.begin();
     }
@@ -265,12 +272,7 @@ std::optional<std::string> find_name(const std::string& dir, const std::string& 
 }
 
 std::vector<std::string> case_matches(const std::string& dir, const std::string& name) {
-    const DirIndex* idx = index_of(dir);
-    const std::string upper = ascii_upper(name);
-    std::set<std::string> names;
-    if (idx)
-        if (auto it = idx->names.find(upper); it != idx->names.end()) names = it->second;
-    if (dry_run()) overlay_names(dir, upper, names);
+    const std::set<std::string> names = names_in_view(dir, index_of(dir), ascii_upper(name));
     return {names.begin(), names.end()};
 }
 
