@@ -340,7 +340,8 @@ TEST_F(OutFixture, WriteErrorsGiveStatusTwoAndSpareTheListing) {
 // ---- --html ---------------------------------------------------------------------
 
 TEST_F(OutFixture, PageLinksCallsMessagesAndCallers) {
-    h.write_file("T.TEM", lines({"<<qvcode>>", "x = Fa(1)", "Do Fb", "<<endqvcode>>"}));
+    h.write_file("T.TEM", lines({"<<qvcode>>", "x = Fa(1)", "Do Fb", "For i = 1 TO 3", "If i", "y = 1",
+                                 "Endif", "Next", "<<endqvcode>>"}));
     h.write_file("L.TLB", lines({"<<qvcode>>", "Function Fa", "Private p", "p = Fb() + q",
                                  "Else", "Return p", "Function Fb", "Return 1", "<<endqvcode>>"}));
     ASSERT_EQ(qv({"T", "L.TLB", "--html=P.HTML", "-C", "-L", "-V", "-X"}), 0) << err();
@@ -356,6 +357,10 @@ TEST_F(OutFixture, PageLinksCallsMessagesAndCallers) {
     EXPECT_TRUE(has("called by: <a class=\"call\" href=\"#fn-1\">T.TEM</a>, "
                     "<a class=\"call\" href=\"#fn-2\">Fa</a>"));
     EXPECT_TRUE(has("<td>p</td><td>q</td>"));  // Fa's variables lists
+    // The margins move on from line to line without the DOS listing too.
+    for (const char* margined : {"\u2553For i = 1 TO 3", "\u2551  \u250cIf i", "\u2551  \u2502  y = 1",
+                                 "\u2551  \u2514Endif", "\u2559Next"})
+        EXPECT_TRUE(has(margined)) << margined;
     EXPECT_EQ(page.find("<script"), std::string::npos);
 }
 
