@@ -124,12 +124,10 @@ void out_str(std::string_view s) {
     }
 }
 
-void print_line() {
-    keep_line();
-    if (!opt_L) return;
-    bool show_margin = indent != 0 && (scan.in_qv || opt_A);
-    std::string_view text = trimmed(scan.line, show_margin || scan.angle_line);
-    // The line feed, number, margin and text go out as one piece.
+namespace {
+
+// The listing line: line feed, number, margin and text, as one piece.
+void list_line(bool show_margin, std::string_view text) {
     std::string& line = lst.line_out;
     line.assign(1, '\n');
     if (opt_N) {
@@ -148,7 +146,17 @@ void print_line() {
     if (show_margin) line += lst.margin;
     line += text;
     out_str(line);
-    if (lst.margin_due) {
+}
+
+}  // namespace
+
+void print_line() {
+    const bool show_margin = indent != 0 && (scan.in_qv || opt_A);
+    const std::string_view text = trimmed(scan.line, show_margin || scan.angle_line);
+    keep_line(show_margin ? std::string_view(lst.margin) : std::string_view(), text);
+    if (opt_L) list_line(show_margin, text);
+    // The margin moves on with the listing, and for the page also without it.
+    if ((opt_L || outline.page) && lst.margin_due) {
         lst.margin = lst.next_margin;
         lst.margin_due = false;
     }

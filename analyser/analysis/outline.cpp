@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fcntl.h>
 
-#include "analyser/analysis/listing.h"
 #include "analyser/analysis/names.h"
 #include "analyser/analysis/scanner.h"
 #include "analyser/analysis/state.h"
@@ -27,13 +26,6 @@ FileKept& kept_file() {
     auto f = static_cast<std::size_t>(scan.cur_file);
     if (outline.files.size() <= f) outline.files.resize(f + 1);
     return outline.files[f];
-}
-
-std::string_view trim_line(std::string_view s, bool leading) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    if (leading)
-        while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    return s;
 }
 
 }  // namespace
@@ -57,23 +49,15 @@ void keep_def(int name, int file, int line, bool tem_own) {
     outline.defs.push_back({name, file, line, tem_own});
 }
 
-void keep_line() {
+void keep_line(std::string_view margin, std::string_view text) {
     if (!outline.page || scan.cur_file < 0) return;
-    FileKept& f = kept_file();
-    bool show_margin = indent != 0 && (scan.in_qv || opt_A);
-    KeptLine l;
-    if (show_margin) l.margin = lst.margin;
-    l.text = trim_line(scan.line, show_margin || scan.angle_line);
     // A line longer than the line buffer goes on as the next line with the
     // next number, so the numbers and the kept lines stay in step.
     auto n = static_cast<std::size_t>(scan.src_line);
     if (n == 0) return;
+    FileKept& f = kept_file();
     if (f.lines.size() < n) f.lines.resize(n);
-    f.lines[n - 1] = std::move(l);
-    if (!opt_L && lst.margin_due) {
-        lst.margin = lst.next_margin;
-        lst.margin_due = false;
-    }
+    f.lines[n - 1] = {std::string(margin), std::string(text)};
 }
 
 void keep_ref(std::string_view name, int kind) {

@@ -75,9 +75,9 @@ void reset_outline();
 // Hooks of the analysis.
 void keep_msg(std::string_view text, int line);
 void keep_def(int name, int file, int line, bool tem_own);
-// The current line as the listing would show it; with the listing off it
-// also moves the margin on, as the listing would have.
-void keep_line();
+// The current line as the listing shows it: its margin (empty when none is
+// shown) and its text, trimmed.
+void keep_line(std::string_view margin, std::string_view text);
 void keep_ref(std::string_view name, int kind);
 void keep_vars(const std::vector<std::string>& priv, const std::vector<std::string>& undecl);
 // A file that could not be opened: "PATH: cannot open: REASON" with --gnu.
