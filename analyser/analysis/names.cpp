@@ -161,9 +161,9 @@ bool has_records(int owner) {
 
 void note_ref(std::string_view name, int kind) {
     if (name.empty()) return;
-    keep_ref(name, kind);
     int id = intern(name);
     if (id == no_name) return;
+    keep_ref(id, kind);
     // Lines without an owner (a library's lines before its first function,
     // in the first file of the run) record no references.
     if (cur_func == no_name) return;

@@ -60,11 +60,9 @@ void keep_line(std::string_view margin, std::string_view text) {
     f.lines[n - 1] = {std::string(margin), std::string(text)};
 }
 
-void keep_ref(std::string_view name, int kind) {
+void keep_ref(int id, int kind) {
     if (!outline.page || scan.cur_file < 0) return;
     if (kind != kind_call && kind != kind_tem_load) return;
-    int id = intern(name);
-    if (id == no_name) return;
     kept_file().refs.push_back({scan.src_line, id, kind});
 }
 

@@ -78,7 +78,7 @@ void keep_def(int name, int file, int line, bool tem_own);
 // The current line as the listing shows it: its margin (empty when none is
 // shown) and its text, trimmed.
 void keep_line(std::string_view margin, std::string_view text);
-void keep_ref(std::string_view name, int kind);
+void keep_ref(int name, int kind);  // a stored name
 void keep_vars(const std::vector<std::string>& priv, const std::vector<std::string>& undecl);
 // A file that could not be opened: "PATH: cannot open: REASON" with --gnu.
 void keep_cannot_open(const std::string& dos_path);
