@@ -1,6 +1,7 @@
 #include "analyser/callgraph.h"
 
 #include <set>
+#include <utility>
 
 #include "analyser/analysis/names.h"
 #include "analyser/analysis/outline.h"
@@ -50,8 +51,7 @@ CallGraph build_call_graph() {
         if (seen.insert({from, to}).second) g.edges.emplace_back(from, to);
     }
     // What the templates reach, as the minimal function set walks it.
-    std::vector<std::vector<int>> out(g.nodes.size());
-    for (auto [a, b] : g.edges) out[static_cast<std::size_t>(a)].push_back(b);
+    const std::vector<std::vector<int>> out = edge_lists(g, false);
     std::vector<int> todo;
     for (std::size_t i = 0; i < g.nodes.size(); ++i)
         if (g.nodes[i].tem_own) {
@@ -69,6 +69,15 @@ CallGraph build_call_graph() {
         }
     }
     return g;
+}
+
+std::vector<std::vector<int>> edge_lists(const CallGraph& g, bool callers) {
+    std::vector<std::vector<int>> lists(g.nodes.size());
+    for (auto [from, to] : g.edges) {
+        if (callers) std::swap(from, to);
+        lists[static_cast<std::size_t>(from)].push_back(to);
+    }
+    return lists;
 }
 
 std::string dot_quote(std::string_view utf8) {

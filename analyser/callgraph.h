@@ -29,6 +29,10 @@ struct CallGraph {
 
 CallGraph build_call_graph();
 
+// Per node the nodes it calls or loads (with callers, the nodes that call
+// or load it), each once, in the order of the edges.
+std::vector<std::vector<int>> edge_lists(const CallGraph& g, bool callers);
+
 // A DOT quoted string: backslashes doubled (so that Graphviz's label
 // escapes such as \N stay plain text) and quotes escaped.
 std::string dot_quote(std::string_view utf8);

@@ -45,17 +45,16 @@ std::string line_id(std::size_t file, int line) {
     return "f" + std::to_string(file + 1) + "-L" + std::to_string(line);
 }
 
-std::string node_link(const CallGraph& g, int node) {
-    const GraphNode& n = g.nodes[static_cast<std::size_t>(node)];
-    std::string cls = n.file < 0 ? "call undefined" : "call";
-    return "<a class=\"" + cls + "\" href=\"#" + node_anchor(node) + "\">" + html_escape(n.label) + "</a>";
+// The start of a link to the node's anchor, marked when the node is
+// defined nowhere.
+std::string link_start(const CallGraph& g, int node) {
+    const bool undefined = g.nodes[static_cast<std::size_t>(node)].file < 0;
+    return (undefined ? "<a class=\"call undefined\" href=\"#" : "<a class=\"call\" href=\"#") +
+           node_anchor(node) + "\">";
 }
 
-// Callers of each node, each once, in the order of the edges.
-std::vector<std::vector<int>> callers(const CallGraph& g) {
-    std::vector<std::vector<int>> c(g.nodes.size());
-    for (auto [a, b] : g.edges) c[static_cast<std::size_t>(b)].push_back(a);
-    return c;
+std::string node_link(const CallGraph& g, int node) {
+    return link_start(g, node) + html_escape(g.nodes[static_cast<std::size_t>(node)].label) + "</a>";
 }
 
 std::string link_list(const CallGraph& g, const std::vector<int>& nodes) {
@@ -89,9 +88,7 @@ void put_linked_text(std::string& out, std::string_view text,
         std::string_view word = text.substr(i, j - i);
         auto it = calls.find(upper(word));
         if (it != calls.end()) {
-            out += g.nodes[static_cast<std::size_t>(it->second)].file < 0 ? "<a class=\"call undefined\" href=\"#"
-                                                                           : "<a class=\"call\" href=\"#";
-            out += node_anchor(it->second) + "\">";
+            out += link_start(g, it->second);
             put_text(out, word);
             out += "</a>";
         } else {
@@ -232,9 +229,8 @@ std::string graph_svg(const CallGraph& g, std::string* note) {
 }
 
 void html_report(const CallGraph& g, const std::function<void(std::string_view)>& emit) {
-    std::vector<std::vector<int>> called_by = callers(g);
-    std::vector<std::vector<int>> calls(g.nodes.size());
-    for (auto [a, b] : g.edges) calls[static_cast<std::size_t>(a)].push_back(b);
+    const std::vector<std::vector<int>> called_by = edge_lists(g, true);
+    const std::vector<std::vector<int>> calls = edge_lists(g, false);
 
     std::string h = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
     h += "<title>QVflow report</title>\n<style>";
