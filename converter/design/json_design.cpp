@@ -22,17 +22,12 @@ namespace {
 
 char32_t glyph(std::uint8_t b) { return b == 0 ? U'\0' : pc::cp437_to_unicode(b); }
 
-void put_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+// The character of one byte as UTF-8, byte 00h as U+0000.
+void put_glyph(std::string& out, std::uint8_t b) {
+    if (b == 0)
+        out += '\0';
+    else
+        out += pc::cp437_utf8(b);
 }
 
 const std::unordered_map<char32_t, std::uint8_t>& byte_of() {
@@ -82,7 +77,7 @@ Json strings_json(const std::string* first, std::size_t n) {
 // "HH" or "HH*N" separated by blanks.
 Json cells_json(const cell* c, std::size_t n) {
     std::string text, attrs;
-    for (std::size_t i = 0; i < n; ++i) put_utf8(text, glyph(static_cast<std::uint8_t>(c[i])));
+    for (std::size_t i = 0; i < n; ++i) put_glyph(text, static_cast<std::uint8_t>(c[i]));
     for (std::size_t i = 0; i < n;) {
         std::size_t j = i;
         const unsigned a = c[i] >> 8;
@@ -643,7 +638,7 @@ void Importer::read_dictab(const Json& j, const std::string& path, DICTAB& t) {
 std::string cp437_json(const std::string& b) {
     std::string out;
     out.reserve(b.size());
-    for (char c : b) put_utf8(out, glyph(static_cast<std::uint8_t>(c)));
+    for (char c : b) put_glyph(out, static_cast<std::uint8_t>(c));
     return out;
 }
 
