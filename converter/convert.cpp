@@ -87,26 +87,22 @@ std::set<std::string> written_from_json;
 // writes designs from JSON, whose status says whether all were written.
 int end_status = 0;
 
-// A dictionary that stood under the name of the one being written, kept
-// aside (renamed with the tag .DI$) until the new one is whole, and its
-// own name: a failed write must not lose it either.
-std::string kept_dic, kept_dic_name;
-
 // Actions of a dry run already reported.
 std::size_t dry_seen = 0;
 
-// After a failed write: the new files go, the backup takes the design's
-// name again, and the user is told where the original design is now.
-// Without a backup (no design of that name was there) the new files just go.
-void restore_original(const char* dic_path, bool backed_up = true) {
+// After a failed write: the new files go (the dictionary dic_path too,
+// when given), a dictionary kept aside as `kept` takes its own name
+// `kept_name` again, the backup takes the design's name again, and the
+// user is told where the originals are now.  Without a backup (no design
+// of that name was there) the new files just go.
+void restore_original(const char* dic_path, bool backed_up, const std::string& kept, const char* kept_name) {
     const std::string osd = pc::with_ext(design_path, tag(".OSD"));
     if (dic_path) pc::dos_delete(dic_path);
-    if (!kept_dic.empty()) {
-        if (pc::dos_rename(kept_dic.c_str(), kept_dic_name.c_str()) == 0)
-            say("\n  - the old dictionary is back under its own name %s", kept_dic_name.c_str());
+    if (!kept.empty()) {
+        if (pc::dos_rename(kept.c_str(), kept_name) == 0)
+            say("\n  - the old dictionary is back under its own name %s", kept_name);
         else
-            say("\n  - the old dictionary is kept as %s", kept_dic.c_str());
-        kept_dic.clear();
+            say("\n  - the old dictionary is kept as %s", kept.c_str());
     }
     pc::dos_delete(design_path);
     if (!backed_up)
@@ -190,33 +186,34 @@ bool dic_path_of(const char* name, char (&dic_path)[path_max]) {
 // the dictionary ws.dict at dic_path (empty when its path does not fit).
 // A failed create or write takes the new files away, puts the original
 // back (`backed_up`) and ends the run.  A dictionary already under that
-// name is kept aside until the new one is whole; false (nothing written,
-// the original back) when it cannot be.
+// name is kept aside (renamed with the tag .DI$) until the new one is
+// whole, so that a failed write does not lose it either; false (nothing
+// written, the original back) when it cannot be.
 bool write_design(const Workspace& ws, bool with_dic, const char* dic_path, bool backed_up) {
-    kept_dic.clear();
+    std::string kept;  // where the dictionary there is kept aside, or empty
+    const auto restore = [&](const char* written_dic) { restore_original(written_dic, backed_up, kept, dic_path); };
     if (with_dic && *dic_path) {
         if (pc::File there(pc::dos_open(dic_path)); there.ok()) {
             there.close();
             const std::string aside = pc::with_ext(dic_path, tag(".DI$"));
             if (rename_ext(dic_path, tag(".DI$").c_str()) != 0) {
                 say("\n  - !can't keep the dictionary %s aside as %s -- nothing is written", dic_path, aside.c_str());
-                restore_original(nullptr, backed_up);
+                restore(nullptr);
                 return false;
             }
-            kept_dic = aside;
-            kept_dic_name = dic_path;
+            kept = aside;
         }
     }
     if (!design_fp.create(design_path)) {
         say("\n- !some problem opening file '%s', exiting", design_path);
-        restore_original(nullptr, backed_up);
+        restore(nullptr);
         end_run();
     }
     say("\n  - saving new version into %s", design_path);
     save_design(ws, design_fp);
     if (design_fp.close() != 0) {
         say("\n- !some problem writing file '%s' (disk full?), exiting", design_path);
-        restore_original(nullptr, backed_up);
+        restore(nullptr);
         end_run();
     }
 
@@ -224,19 +221,18 @@ bool write_design(const Workspace& ws, bool with_dic, const char* dic_path, bool
         if (!*dic_path || !dict_fp.create(dic_path)) {
             say("\n- !some problem creating dictionary file '%s', exiting",
                 *dic_path ? dic_path : pc::with_ext(design_path, tag(".DIC")).c_str());
-            restore_original(nullptr, backed_up);
+            restore(nullptr);
             end_run();
         }
         say("\n  - writing data dictionary file '%s'", dic_path);
         write_dict(*ws.dict, dict_fp);
         if (dict_fp.close() != 0) {
             say("\n- !some problem writing dictionary file '%s' (disk full?), exiting", dic_path);
-            restore_original(dic_path, backed_up);
+            restore(dic_path);
             end_run();
         }
     }
-    if (!kept_dic.empty()) pc::dos_delete(kept_dic.c_str());
-    kept_dic.clear();
+    if (!kept.empty()) pc::dos_delete(kept.c_str());
     return true;
 }
 
@@ -260,7 +256,6 @@ void reset_converter() {
     written_from_json.clear();
     end_status = 0;
     dry_seen = 0;
-    kept_dic.clear();
     if (ws_ptr) reset_workspace(*ws_ptr);
     xfree(work_area);
     work_area = nullptr;
