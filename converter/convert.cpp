@@ -66,9 +66,8 @@ std::string tag(const char* ext) {
 // named by its host name from here on (low00.sd, "my design.sd"): the new
 // design, its backup and its dictionary are then made in the style the
 // user gave the file.  A host name that would not fit the path buffer
-// leaves the DOS name.
-void adopt_host_name() {
-    const std::string host = pc::host_path(design_path);
+// leaves the DOS name.  host is the host path design_path names.
+void adopt_host_name(const std::string& host) {
     const std::size_t slash = host.rfind('/');
     if (host.empty() || slash == std::string::npos) return;
     const std::string own = host.substr(slash + 1);
@@ -122,9 +121,9 @@ void restore_original(const char* dic_path, bool backed_up, const std::string& k
 // A name that two or more host files share, differing only in case
 // ("a.sd" and "A.SD"), cannot be written through: the conversion is
 // refused before anything is touched, naming the files.  what is "its
-// name" or the role of the derived name ("the backup name A.OSD").
-bool twin_refused(const char* path, const std::string& what) {
-    const std::vector<std::string> twins = pc::host_twins(path);
+// name" or the role of the derived name ("the backup name A.OSD"); twins
+// are the host names the name matches (pc::host_twins).
+bool twins_refused(const std::vector<std::string>& twins, const std::string& what) {
     if (twins.empty()) return false;
     std::string names;
     for (std::size_t i = 0; i < twins.size(); ++i) {
@@ -136,6 +135,8 @@ bool twin_refused(const char* path, const std::string& what) {
         design_path, what.c_str(), names.c_str());
     return true;
 }
+
+bool twin_refused(const char* path, const std::string& what) { return twins_refused(pc::host_twins(path), what); }
 
 // Keeps the design at design_path as .OSD, with the rules of a conversion;
 // false (the file left as it was, the message said) when it cannot be.
@@ -153,19 +154,23 @@ bool back_up(const Workspace& ws, const char* dic_path) {
         say("\n  - !can't convert %s in place: it has the tag %s -- the file is left as it was", design_path, clash);
         return false;
     }
-    if (twin_refused(backup.c_str(), "the backup name " + backup) ||
-        (dic_path && twin_refused(dic_path, std::string("the dictionary name ") + dic_path)))
+    // The names the backup and the dictionary are made under, looked up together.
+    const std::vector<pc::HostName> names = pc::host_names({backup.c_str(), dic_path});
+    if (twins_refused(names[0].twins, "the backup name " + backup) ||
+        (dic_path && twins_refused(names[1].twins, std::string("the dictionary name ") + dic_path)))
         return false;
-    if (backups_made.count(pc::host_path(backup.c_str()))) {
+    if (backups_made.count(names[0].host)) {
         say("\n  - !can't back up %s: %s holds the old version of another design of this run -- the file is left as it was",
             design_path, backup.c_str());
         return false;
     }
-    if (rename_ext(design_path, tag(".OSD").c_str()) != 0) {
+    // An old backup is deleted first; where there was none the rename makes
+    // the backup under the host path just looked up.
+    if (rename_ext(design_path, tag(".OSD").c_str(), names[0].exists) != 0) {
         say("\n  - !can't rename %s to %s -- the file is left as it was", design_path, backup.c_str());
         return false;
     }
-    backups_made.insert(pc::host_path(backup.c_str()));
+    backups_made.insert(names[0].exists ? pc::host_path(backup.c_str()) : names[0].host);
     return true;
 }
 
@@ -271,9 +276,13 @@ int convert_match(const char* name) {
 int convert_file() {
     Workspace& ws = workspace();
     vid_attr = 0x0F00;
-    adopt_host_name();
+    // The design's host name and twins in one look-up, unless adopting the
+    // host name changed the name to look up.
+    const std::string given = design_path;
+    pc::HostName found = pc::host_names({design_path})[0];
+    adopt_host_name(found.host);
     say("\n\n\x0f %s", design_path);
-    if (twin_refused(design_path, "its name")) {
+    if (twins_refused(given == design_path ? found.twins : pc::host_twins(design_path), "its name")) {
         design_fp.close();
         return 1;
     }

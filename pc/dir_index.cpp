@@ -288,6 +288,16 @@ DirChange::DirChange(const std::string& host_path) {
 
 void DirChange::done(bool added) {
     ++call_stamps().changes;  // what this call read of the directory is old now
+    apply(added);
+}
+
+void DirChange::renamed(DirChange& gone, DirChange& added) {
+    ++call_stamps().changes;
+    gone.apply(false);
+    added.apply(true);
+}
+
+void DirChange::apply(bool added) {
     auto& cache = dir_indexes();
     auto it = cache.find(dir_);
     if (it == cache.end()) return;

@@ -40,8 +40,12 @@ class DirChange {
 public:
     explicit DirChange(const std::string& host_path);
     void done(bool added);
+    // A rename's two changes, made by one host call: a directory they share
+    // is stamped once after it.
+    static void renamed(DirChange& gone, DirChange& added);
 
 private:
+    void apply(bool added);
     std::string dir_, name_;
     bool current_ = false;
 };

@@ -67,6 +67,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -162,6 +163,17 @@ std::string host_path(const char* dos_path);
 // when they are two or more, differing only in case (sorted byte for
 // byte); empty when the name matches one entry or none, or the path is bad.
 std::vector<std::string> host_twins(const char* dos_path);
+// What host_path and host_twins give for one DOS path, and whether it names
+// an existing entry.
+struct HostName {
+    std::string host;                // empty for a bad path
+    bool exists = false;
+    std::vector<std::string> twins;  // as host_twins gives them
+};
+// The HostName of each of several DOS paths (a null one gives an empty
+// HostName), looked up as one call: each directory's times are read once
+// for all of them, as for the lookups of one DOS call.
+std::vector<HostName> host_names(std::initializer_list<const char*> dos_paths);
 
 // ---- Memory ----------------------------------------------------------------
 // 48h with BX = FFFFh: the largest free block in paragraphs (machine.h's

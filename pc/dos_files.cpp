@@ -207,8 +207,7 @@ int dos_rename(const char* from, const char* to) {
     if (dry_run()) return overlay_rename(a, b);
     DirChange gone(a.host), added(b.host);
     if (::rename(a.host.c_str(), b.host.c_str()) != 0) return fail(errno_to_dos(errno));
-    gone.done(false);
-    added.done(true);
+    DirChange::renamed(gone, added);
     d().removed.insert(dos_key(a.host));
     d().removed.erase(dos_key(b.host));
     return 0;

@@ -201,6 +201,23 @@ std::vector<std::string> host_twins(const char* dos_path) {
     return r.ok ? r.twins : std::vector<std::string>();
 }
 
+std::vector<HostName> host_names(std::initializer_list<const char*> dos_paths) {
+    CallScope call;
+    std::vector<HostName> out;
+    out.reserve(dos_paths.size());
+    for (const char* p : dos_paths) {
+        HostName n;
+        if (p)
+            if (Resolved r = resolve(p, true); r.ok) {
+                n.host = std::move(r.host);
+                n.exists = r.last_exists;
+                n.twins = std::move(r.twins);
+            }
+        out.push_back(std::move(n));
+    }
+    return out;
+}
+
 namespace {
 
 // The host's current directory as components below "/".

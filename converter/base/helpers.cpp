@@ -198,13 +198,13 @@ bool too_long(const char* s) { return s && strnlen(s, path_max + 1) > path_max; 
 
 }  // namespace
 
-int rename_ext(const char* path, const char* ext) {
+int rename_ext(const char* path, const char* ext, bool delete_old) {
     if (!path || !ext) return -1;
     const std::string_view given(path, strnlen(path, path_max));
     if (given.size() > path_max - 1) return -1;
     const std::string s = pc::with_ext(given, ext);
     if (s.size() > path_max - 1) return -1;
-    pc::dos_delete(s.c_str());
+    if (delete_old) pc::dos_delete(s.c_str());
     return pc::dos_rename(path, s.c_str()) == 0 ? 0 : -1;
 }
 

@@ -74,10 +74,11 @@ void reset_alloc();
 
 // ---- Files ------------------------------------------------------------------------
 // Gives the file path the extension ext (".OSD"): deletes any file of the
-// new name, then renames.  The extension replaced is the one of the last
+// new name (unless the caller has just found there is none: delete_old
+// false), then renames.  The extension replaced is the one of the last
 // component (a dot in a directory name is not taken).  0 on success, -1.
 // path itself is unchanged.
-int rename_ext(const char* path, const char* ext);
+int rename_ext(const char* path, const char* ext, bool delete_old = true);
 
 // ---- Path building -------------------------------------------------------------
 // Drive and directory of dir_src (after dir_slash, so C:\QV is a
