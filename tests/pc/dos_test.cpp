@@ -212,6 +212,16 @@ TEST(DosNames, CaseTwinsAreReadButNeverChangedThroughTheirName) {
     EXPECT_EQ(pc::host_twins("d1"), (Names{"D1", "d1"}));
     EXPECT_EQ(pc::host_twins("B.SD"), Names{});
     EXPECT_EQ(pc::host_twins("NONE.SD"), Names{});
+    // Looked up together, the names give what they give one by one.
+    const std::vector<pc::HostName> names = pc::host_names({"C:\\A.SD", "b.SD", "NONE.SD", nullptr, "*.SD"});
+    ASSERT_EQ(names.size(), 5u);
+    const char* given[] = {"C:\\A.SD", "b.SD", "NONE.SD"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(names[i].host, pc::host_path(given[i])) << given[i];
+        EXPECT_EQ(names[i].twins, pc::host_twins(given[i])) << given[i];
+        EXPECT_EQ(names[i].exists, i < 2) << given[i];
+    }
+    for (int i : {3, 4}) EXPECT_TRUE(names[i].host.empty() && !names[i].exists && names[i].twins.empty()) << i;
 
     struct Call {
         const char* what;
@@ -287,13 +297,17 @@ TEST(DosNames, CreateAfterRemovalNeverTruncatesAnotherCase) {
 // host's own times (the outside change a clock tick after the layer read
 // the directory), and on a host that keeps times so coarsely that the
 // directory's times do not move (all in one tick, then the tick is over).
+// The layer's change is a delete or a rename (two changes in one call).
 TEST(DosNames, OutsideChangesBetweenTheLayersCallsAreSeen) {
     struct Case {
         std::int64_t tick_ns;  // 0: the host's own times
         int pause_before_ms, pause_after_ms;
+        bool rename;
     };
-    for (const Case& c : {Case{0, 20, 0}, Case{100'000'000, 0, 200}}) {
+    for (const Case& c : {Case{0, 20, 0, false}, Case{100'000'000, 0, 200, false}, Case{0, 20, 0, true},
+                          Case{100'000'000, 0, 200, true}}) {
         SCOPED_TRACE(c.tick_ns);
+        SCOPED_TRACE(c.rename ? "rename" : "delete");
         struct Times {
             explicit Times(std::int64_t tick) { pc::detail::coarse_dir_times(tick); }
             ~Times() { pc::detail::coarse_dir_times(0); }
@@ -311,11 +325,13 @@ TEST(DosNames, OutsideChangesBetweenTheLayersCallsAreSeen) {
         ASSERT_TRUE(pc::File(pc::dos_open("KEEP.TXT")).ok());  // the index is read
         ::usleep(c.pause_before_ms * 1000);
         ASSERT_EQ(std::system(("echo x > '" + h.path("Outside.txt") + "'").c_str()), 0);
-        ASSERT_EQ(pc::dos_delete("gone.txt"), 0);  // exact name: found without the index
+        // exact name: found without the index
+        ASSERT_EQ(c.rename ? pc::dos_rename("gone.txt", "moved.txt") : pc::dos_delete("gone.txt"), 0);
         ::usleep(c.pause_after_ms * 1000);
         EXPECT_TRUE(pc::File(pc::dos_open("OUTSIDE.TXT")).ok());
         EXPECT_TRUE(pc::File(pc::dos_open("KEEP.TXT")).ok());
         EXPECT_FALSE(pc::File(pc::dos_open("GONE.TXT")).ok());
+        EXPECT_EQ(pc::File(pc::dos_open("MOVED.TXT")).ok(), c.rename);
     }
 }
 
