@@ -1,14 +1,14 @@
-// sdconv over folders of 1,000, 10,000 and 20,000 legacy designs of mixed
+// sdconv over folders of 1,000, 10,000 and 100,000 legacy designs of mixed
 // layouts, converted by one run (`sdconv '*.SD'`).  The names of one
 // pattern's matches are held in the program's DOS memory, with room kept
 // for their sorted pointers and the list window: at the default 560 KiB
-// some 11,000 of them fit, so the runs here have the most DOS memory there
-// is (PC_MEMORY=1024, some 21,000 names); a folder of more ends the run with
-// the memory message, as on DOS.  Each iteration converts a fresh copy of
-// the folder made by `cp -r` just before: the floor of moving the same
-// bytes.  Shown per size: sdconv's time, and as counters the copy's (cp_s),
-// the ratio to it, the cost per design (us_per_design), the peak memory and
-// the folder's bytes.
+// some 11,000 of them fit, and a folder of more ends the run with the
+// memory message, as on DOS; so the runs here give the PC 8 MiB
+// (PC_MEMORY=8192, room for some 200,000 names).  Each iteration converts
+// a fresh copy of the folder made by `cp -r` just before: the floor of
+// moving the same bytes.  Shown per size: sdconv's time, and as counters
+// the copy's (cp_s), the ratio to it, the cost per design (us_per_design),
+// the peak memory and the folder's bytes.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -41,7 +41,7 @@ void Sdconv(benchmark::State& state) {
             bench::fail(state, "cp -r exited with status " + std::to_string(f.status));
             break;
         }
-        const bench::Result p = bench::run({SDCONV_BIN, "*.SD"}, dir / "RUN", {"PC_MEMORY=1024"});
+        const bench::Result p = bench::run({SDCONV_BIN, "*.SD"}, dir / "RUN", {"PC_MEMORY=8192"});
         // The exit status counts the matches, modulo 256 on the host.
         std::error_code ec;
         const bool converted = p.status == (designs & 0xFF) && bench::fs::exists(dir / "RUN" / "B000000.OSD", ec);
@@ -59,7 +59,7 @@ void Sdconv(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(Sdconv)->ArgName("designs")->Arg(1000)->Arg(10000)->Arg(20000)->UseManualTime()->Unit(
+BENCHMARK(Sdconv)->ArgName("designs")->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(
     benchmark::kMillisecond);
 
 int main(int argc, char** argv) { return bench::main(argc, argv); }

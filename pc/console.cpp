@@ -119,8 +119,11 @@ void boot(const BootOptions& options) {
         char* end = nullptr;
         errno = 0;
         unsigned long kib = std::strtoul(mem, &end, 10);
-        // A real-mode PC has at most 1 MiB of memory.
-        if (errno == 0 && end && *end == '\0' && kib <= 1024u)
+        // Up to 1024 KiB is what a real-mode PC can have.  More (up to
+        // max_memory_kib) is a budget no DOS machine had: DOS still reports
+        // at most FFFFh paragraphs as its largest block, but a program can
+        // hold more at once, e.g. the names of a folder of 100,000 designs.
+        if (errno == 0 && end && *end == '\0' && kib <= max_memory_kib)
             cfg.free_memory = static_cast<std::uint32_t>(kib * 1024u);
         else
             std::fprintf(stderr, "PC_MEMORY=%s is not a size in KiB; using %u KiB\n", mem,

@@ -46,9 +46,10 @@ struct BootOptions {
 // machine, picks the mode and, on a terminal, takes the terminal over.
 // Inside the test harness boot() changes nothing, so a program's main can
 // run there on the machine the test set up.
-// PC_MEMORY is at most 1024 (KiB); a bad value is reported on standard
-// error and the default kept, as is an unknown PC_ADAPTER.
+// PC_MEMORY is at most max_memory_kib (KiB); a bad value is reported on
+// standard error and the default kept, as is an unknown PC_ADAPTER.
 void boot(const BootOptions& options = {});
+inline constexpr unsigned long max_memory_kib = 65536;
 Mode mode();
 
 // Shows the screen as it is now (on a terminal).  Key reads, beeps,

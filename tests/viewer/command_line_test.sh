@@ -48,6 +48,11 @@ grep -q '<section class="design" id="design-1">' page.html || fail "no page writ
 } >WIDE.SD
 PC_MEMORY=4 run 1 "" "sdview: WIDE.SD cannot be shown: it needs more memory than the PC has" --text WIDE.SD
 PC_MEMORY=4 run 1 "" "sdview: ONE.SD cannot be shown: the file is too short to be a design" --text WIDE.SD ONE.SD
+# Memory beyond a real PC's 1 MiB is taken up to 64 MiB; more is refused
+# with the default kept.
+PC_MEMORY=65536 run 0 "== WIDE.SD" "" --text WIDE.SD
+[ -s stderr ] && fail "PC_MEMORY=65536: $(cat stderr)"
+PC_MEMORY=65537 run 0 "== WIDE.SD" "PC_MEMORY=65537 is not a size in KiB; using 560 KiB" --text WIDE.SD
 run 0 "Usage: sdview [--text | --html FILE | --json] DESIGN..." "" --help
 run 0 "Usage: sdview [--text | --html FILE | --json] DESIGN..." "" --text --help
 run 2 "" "usage: sdview" --text
