@@ -1,7 +1,6 @@
 #include "analyser/html_report.h"
 
-#include <graphviz/cgraph.h>
-#include <graphviz/gvc.h>
+#include <dlfcn.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,6 +12,7 @@
 #include <unordered_map>
 
 #include "analyser/analysis/names.h"
+#include "analyser/layout/svg_layout.h"
 #include "analyser/analysis/outline.h"
 #include "analyser/analysis/scanner.h"
 #include "analyser/analysis/state.h"
@@ -98,8 +98,6 @@ void put_linked_text(std::string& out, std::string_view text,
     }
 }
 
-int graphviz_quiet(char*) { return 0; }
-
 constexpr std::string_view style = R"(
 body { font-family: sans-serif; margin: 1em 2em; color: #222; background: #fff; }
 pre.listing { font-family: monospace; line-height: 1.25; background: #fafafa; border: 1px solid #ddd; padding: .5em; overflow-x: auto; }
@@ -121,28 +119,43 @@ section.graph svg { max-width: 100%; height: auto; }
 
 namespace {
 
-// Graphviz's layout and SVG rendering of a DOT text; empty on failure.
+// The layout module's file: QV_LAYOUT_MODULE is its path from the folder
+// of the program (the same in the build tree and in an installation).
+std::string layout_module_path() {
+    std::string exe(4096, '\0');
+    ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= exe.size()) return {};
+    exe.resize(static_cast<std::size_t>(n));
+    std::size_t slash = exe.rfind('/');
+    if (slash == std::string::npos) return {};
+    return exe.substr(0, slash + 1) + QV_LAYOUT_MODULE;
+}
+
+// The layout module's layout and SVG rendering of a DOT text; empty on
+// failure (also when the module cannot be loaded).  The module is loaded
+// here, in the child that lays the graph out, so that the program itself
+// never carries the layout libraries.
 std::string render_svg(const std::string& dot) {
-    agseterr(AGMAX);
-    agseterrf(graphviz_quiet);
+    const std::string path = layout_module_path();
+    void* module = path.empty() ? nullptr : ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) return {};
+    using Layout = int (*)(const char*, char**, std::size_t*);
+    using Free = void (*)(char*);
+    auto layout = reinterpret_cast<Layout>(::dlsym(module, qv_layout_svg_name));
+    auto release = reinterpret_cast<Free>(::dlsym(module, qv_layout_free_name));
     std::string svg;
-    GVC_t* gvc = gvContext();
-    Agraph_t* gr = gvc ? agmemread(dot.c_str()) : nullptr;
-    if (gr && gvLayout(gvc, gr, "dot") == 0) {
+    if (layout && release) {
         char* data = nullptr;
-        unsigned int len = 0;
-        if (gvRenderData(gvc, gr, "svg", &data, &len) == 0 && data) svg.assign(data, len);
-        if (data) gvFreeRenderData(data);
-        gvFreeLayout(gvc, gr);
+        std::size_t len = 0;
+        if (layout(dot.c_str(), &data, &len) == 0 && data) svg.assign(data, len);
+        release(data);
     }
-    if (gr) agclose(gr);
-    if (gvc) gvFreeContext(gvc);
     return svg;
 }
 
-// The layout runs in a child process of this program (the library linked
-// in, no other program started), so that one that takes too long can be
-// stopped: the child sends the SVG back through a pipe.
+// The layout runs in a child process of this program (the layout module
+// loaded there, no other program started), so that one that takes too long
+// can be stopped: the child sends the SVG back through a pipe.
 std::string render_with_deadline(const std::string& dot, bool* late) {
     *late = false;
     int fds[2];

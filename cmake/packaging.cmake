@@ -7,6 +7,7 @@
 #                                         bin/install, renamed, because
 #                                         /usr/bin/install is the system's
 #                                         own file-copying command
+#   PREFIX/lib/qv-tools/qvflow-layout.so  QVflow's graph layout module
 #   PREFIX/share/man/man1/*.1.gz          their manual pages
 #   PREFIX/share/qv-tools/samples/...     the sample designs, templates and
 #                                         installation script
@@ -16,6 +17,8 @@ include(GNUInstallDirs)
 set(QV_DATADIR ${CMAKE_INSTALL_DATADIR}/qv-tools)
 
 install(TARGETS sdconv QVflow sdview RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# QVflow's graph layout module, where the program looks for it: beside bin/.
+install(TARGETS qvflow_layout LIBRARY DESTINATION ${QV_LAYOUT_MODULE_DIR})
 install(PROGRAMS $<TARGET_FILE:install_prog> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME qv-install)
 # A renamed program is installed as a plain file: strip it as the targets
 # are when stripping was asked for (cmake --install --strip, the package).

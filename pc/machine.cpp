@@ -3,7 +3,9 @@
 #include "pc/machine.h"
 
 #include <algorithm>
-#include <vector>
+#include <cstdlib>
+#include <memory>
+#include <new>
 
 #include "pc/console.h"
 #include "pc/dos.h"
@@ -17,9 +19,23 @@ namespace {
 constexpr std::uint32_t mem_bytes = 0x100000u + 0x10000u;
 constexpr int video_cells = 16384;
 
+struct FreeMem {
+    void operator()(std::uint16_t* p) const { std::free(p); }
+};
+
+// The address space, all zeros.  calloc hands a block this large over as
+// fresh zero pages of the system, so a run touches (and pays for) only the
+// pages it uses instead of writing all of it at the start.
+std::unique_ptr<std::uint16_t[], FreeMem> zeroed_memory() {
+    auto* p = static_cast<std::uint16_t*>(std::calloc(mem_bytes / 2, sizeof(std::uint16_t)));
+    if (!p) throw std::bad_alloc();
+    return std::unique_ptr<std::uint16_t[], FreeMem>(p);
+}
+
 struct Machine {
     Config cfg;
-    std::vector<std::uint16_t> mem = std::vector<std::uint16_t>(mem_bytes / 2, 0);
+    std::unique_ptr<std::uint16_t[], FreeMem> mem = zeroed_memory();
+    bool powered_on = false;  // reset has run: the memory may hold more than zeros
     std::uint8_t port61 = 0;
     std::uint8_t port42[2] = {0, 0};
     int port42_next = 0;
@@ -171,7 +187,8 @@ void reset(const Config& cfg) {
     s.cfg.rows = std::clamp(cfg.rows, 1, 128);
     s.cfg.cols = std::clamp(cfg.cols, 1, 255);
     if (s.cfg.rows * s.cfg.cols > video_cells) s.cfg.rows = video_cells / s.cfg.cols;
-    std::fill(s.mem.begin(), s.mem.end(), std::uint16_t{0});
+    if (s.powered_on) std::fill_n(s.mem.get(), mem_bytes / 2, std::uint16_t{0});
+    s.powered_on = true;
     for (std::uint16_t seg : {std::uint16_t{0xB000}, std::uint16_t{0xB800}})
         std::fill_n(video_ram(seg), video_cells, std::uint16_t{0x0720});
     const bool mono = s.cfg.adapter == Adapter::mono;
@@ -220,7 +237,7 @@ void pokew(std::uint16_t seg, std::uint16_t off, std::uint16_t v) {
 
 std::uint16_t* video_ram(std::uint16_t seg) {
     if (seg != 0xB000 && seg != 0xB800) return nullptr;
-    return m().mem.data() + (static_cast<std::uint32_t>(seg) << 4) / 2;
+    return m().mem.get() + (static_cast<std::uint32_t>(seg) << 4) / 2;
 }
 
 std::uint16_t video_segment() { return m().cfg.adapter == Adapter::mono ? 0xB000 : 0xB800; }

@@ -19,7 +19,7 @@ version=$(sed -n 's/^project([a-z]* VERSION \([0-9.]*\).*/\1/p' "$SRC/CMakeLists
 
 # The files every installation holds, below the prefix.
 expected=(
-  bin/sdconv bin/QVflow bin/qv-install bin/sdview
+  bin/sdconv bin/QVflow bin/qv-install bin/sdview lib/qv-tools/qvflow-layout.so
   share/man/man1/sdconv.1.gz share/man/man1/QVflow.1.gz share/man/man1/qv-install.1.gz share/man/man1/sdview.1.gz
   share/qv-tools/samples/sdconv/TYPE4.SD share/qv-tools/samples/qvflow/ORDERS.TEM
   share/qv-tools/samples/install/INSTALL.CFG share/qv-tools/samples/install/answers.txt
@@ -69,6 +69,11 @@ mkdir "$WORK/tem" && cp "$S"/qvflow/* "$WORK/tem/"
 (cd "$WORK/tem" && PC_DRIVES="C=$WORK/tem" QVflow ORDERS '*.TLB' /OORDERS.LST -C </dev/null >out.txt 2>&1) ||
   fail "exit status $?"
 grep -qa 'ORDERS' "$WORK/tem/ORDERS.LST" 2>/dev/null || fail "no listing: $(ls "$WORK/tem")"
+
+case="the installed QVflow loads its layout module for the page's call graph"
+(cd "$WORK/tem" && PC_DRIVES="C=$WORK/tem" QVflow ORDERS '*.TLB' -C --html=ORDERS.HTM </dev/null >out.txt 2>&1) ||
+  fail "exit status $?"
+grep -q '<svg' "$WORK/tem/ORDERS.HTM" 2>/dev/null || fail "no graph on the page: $(grep -o 'could not be laid out[^<]*' "$WORK/tem/ORDERS.HTM")"
 
 case="qv-install runs the sample script with its answers file"
 mkdir -p "$WORK/inst/floppy" "$WORK/inst/hd" && cp "$S/install/INSTALL.CFG" "$WORK/inst/floppy/"
