@@ -7,8 +7,10 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pc {
 
@@ -25,13 +27,28 @@ public:
     bool is_open() const { return fd_ >= 0; }
     // Appends; false when a block written out now came back short (what
     // was buffered is gone; the file stays open for the caller to close).
+    // (The common case, a piece that fits the buffer, is a plain copy.)
     bool put(std::string_view bytes) {
-        buf_.append(bytes);
-        return buf_.size() < block_ || flush();
+        if (bytes.size() >= buf_.size() - used_) return put_long(bytes);
+        std::char_traits<char>::copy(buf_.data() + used_, bytes.data(), bytes.size());
+        used_ += bytes.size();
+        return used_ < block_ || flush();
+    }
+    // Appends the pieces one after the other, as one put of them all.
+    bool put(std::initializer_list<std::string_view> pieces) {
+        std::size_t n = 0;
+        for (std::string_view p : pieces) n += p.size();
+        if (n >= buf_.size() - used_) return put_long(pieces);
+        for (std::string_view p : pieces) {
+            std::char_traits<char>::copy(buf_.data() + used_, p.data(), p.size());
+            used_ += p.size();
+        }
+        return used_ < block_ || flush();
     }
     bool put(char c) {
-        buf_ += c;
-        return buf_.size() < block_ || flush();
+        if (used_ + 1 >= buf_.size()) return put_long(std::string_view(&c, 1));
+        buf_[used_++] = c;
+        return used_ < block_ || flush();
     }
     // Writes out what is buffered; false when the write came back short.
     bool flush();
@@ -46,9 +63,14 @@ public:
     std::size_t written() const { return written_; }
 
 private:
+    // A piece that does not fit what the buffer holds: the buffer grows.
+    bool put_long(std::string_view bytes) { return put_long({bytes}); }
+    bool put_long(std::initializer_list<std::string_view> pieces);
+
     std::size_t block_;
     int fd_ = -1;
-    std::string buf_;
+    std::vector<char> buf_;  // its first used_ bytes are buffered
+    std::size_t used_ = 0;
     std::size_t written_ = 0;
 };
 

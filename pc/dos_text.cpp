@@ -2,20 +2,46 @@
 #include "pc/dos_text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "pc/dos.h"
 
 namespace pc {
 
 namespace {
-constexpr std::size_t dos_buffer = 4096;
+
+// The length of the run of bytes from p to lim that holds no line end,
+// tab or Ctrl-Z.  Those are all below 20h, which text seldom holds: eight
+// bytes at a time are tested for one below 20h, and only a group holding
+// one is looked at byte by byte.
+std::size_t plain_run(const char* p, const char* lim) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    const char* q = p;
+    while (lim - q >= 8) {
+        std::uint64_t x;
+        std::memcpy(&x, q, 8);
+        // A high bit for each byte below 20h (bytes of 80h and above excepted).
+        if (((x - 0x20 * ones) & ~x & highs) != 0) break;
+        q += 8;
+    }
+    for (; q < lim; ++q) {
+        const char c = *q;
+        if (c == '\r' || c == '\n' || c == '\t' || c == '\x1A') break;
+    }
+    return static_cast<std::size_t>(q - p);
 }
 
-DosLineReader::DosLineReader(int handle, AtEnd at_end) : at_end_(at_end) { start(handle); }
+}  // namespace
+
+DosLineReader::DosLineReader(int handle, AtEnd at_end, std::size_t buffer)
+    : at_end_(at_end), buffer_(buffer) {
+    start(handle);
+}
 
 void DosLineReader::start(int handle) {
     fd_ = handle;
-    buf_.resize(dos_buffer);
+    buf_.resize(buffer_);
     pos_ = len_ = 0;
     done_ = false;
 }
@@ -46,14 +72,10 @@ bool DosLineReader::read_line(std::string& out, std::size_t max_chars) {
     for (;;) {
         // The bytes up to the next line end, tab or Ctrl-Z go over at once.
         if (pos_ < len_ && out.size() < max_chars) {
-            std::size_t end = pos_, lim = std::min(len_, pos_ + (max_chars - out.size()));
-            while (end < lim) {
-                char c = buf_[end];
-                if (c == '\r' || c == '\n' || c == '\t' || c == '\x1A') break;
-                ++end;
-            }
-            out.append(buf_.data() + pos_, end - pos_);
-            pos_ = end;
+            const std::size_t lim = std::min(len_, pos_ + (max_chars - out.size()));
+            const std::size_t n = plain_run(buf_.data() + pos_, buf_.data() + lim);
+            out.append(buf_.data() + pos_, n);
+            pos_ += n;
         }
         if (out.size() >= max_chars) {
             int c = peek();

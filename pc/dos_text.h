@@ -22,7 +22,9 @@ public:
     // follows the end.
     enum class AtEnd { nothing, empty_line };
 
-    explicit DosLineReader(int handle = -1, AtEnd at_end = AtEnd::nothing);
+    // `buffer` bytes are read from the file at a time: 4,096 as DOS
+    // programs do, or more for a program that reads large files.
+    explicit DosLineReader(int handle = -1, AtEnd at_end = AtEnd::nothing, std::size_t buffer = 4096);
     // A new file on `handle`: what was buffered of the last one is dropped.
     void start(int handle);
     // No more reads from the handle (it is about to be closed).
@@ -37,6 +39,7 @@ private:
 
     int fd_ = -1;
     AtEnd at_end_;
+    std::size_t buffer_;
     std::vector<char> buf_;
     std::size_t pos_ = 0, len_ = 0;
     bool done_ = false;

@@ -126,26 +126,48 @@ void out_str(std::string_view s) {
 
 namespace {
 
-// The listing line: line feed, number, margin and text, as one piece.
+// The listing line: line feed, number, margin and text.  With the screen
+// listing it goes out as one piece through out_str; without it, it goes
+// straight into the file's buffer, without a copy of the whole line first.
 void list_line(bool show_margin, std::string_view text) {
-    std::string& line = lst.line_out;
-    line.assign(1, '\n');
+    // Four columns and a blank: right-aligned below 10000, from there
+    // on the last four digits with their zeros.
+    char num[5];
     if (opt_N) {
-        // Four columns and a blank: right-aligned below 10000, from there
-        // on the last four digits with their zeros.
         int v = scan.src_line;
         char pad = ' ';
         if (v >= 10000) {
             v %= 10000;
             pad = '0';
         }
-        char num[5] = {pad, pad, pad, '0', ' '};
+        num[0] = num[1] = num[2] = pad;
+        num[3] = '0';
+        num[4] = ' ';
         for (int i = 3; v > 0 && i >= 0; --i, v /= 10) num[i] = static_cast<char>('0' + v % 10);
-        line.append(num, sizeof num);
     }
-    if (show_margin) line += lst.margin;
-    line += text;
-    out_str(line);
+    if (opt_C) {
+        std::string& line = lst.line_out;
+        line.assign(1, '\n');
+        if (opt_N) line.append(num, sizeof num);
+        if (show_margin) line += lst.margin;
+        line += text;
+        out_str(line);
+        return;
+    }
+    // The line feed's messages, then the line in one put (LF line ends
+    // with --utf8, CR LF without).
+    show_msg(false);
+    if (!out_on || !out_file().is_open()) return;
+    const std::string_view number = opt_N ? std::string_view(num, sizeof num) : std::string_view();
+    const std::string_view margin = show_margin ? std::string_view(lst.margin) : std::string_view();
+    if (outline.utf8) {
+        put_utf8("\n");
+        put_utf8(number);
+        put_utf8(margin);
+        put_utf8(text);
+    } else if (!out_file().put({"\r\n", number, margin, text})) {
+        disc_write_error();
+    }
 }
 
 }  // namespace

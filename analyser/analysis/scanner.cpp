@@ -43,7 +43,7 @@ const std::string_view builtin_funcs =
     "SET_OUTPUT SPACE STR STRANGE_OUTLINE STRIPDIR STRIPTAG STRTRAN STRX SUBSTR TEXT_AT TRACE "
     "TRIM TYPE UNLOAD_FORM UPPER VAL ";
 
-const std::string_view tok_seps = " ()=-+<>[]{}'\"?,;:.!&|*/%";
+const std::string_view tok_seps = tok_seps_text;
 
 ScanState scan;
 
@@ -70,26 +70,23 @@ constexpr Pair struct_pairs[] = {
     {kw_docase, kw_endcase, ch_up_sw},
 };
 
-// Membership tables of the separator sets in use, so that the token reader
-// tests a character with one look instead of a search of the set.  The
-// scanner uses a handful of sets; each is kept by its text.
-const std::array<bool, 256>& sep_table(std::string_view seps) {
-    struct Entry {
-        std::string text;
-        std::array<bool, 256> in{};
-        bool used = false;
-    };
-    static std::array<Entry, 8> cache;
-    static std::size_t next = 0;
-    for (const Entry& e : cache)
-        if (e.used && e.text == seps) return e.in;
-    Entry& e = cache[next];
-    next = (next + 1) % cache.size();
-    e.text.assign(seps);
-    e.in.fill(false);
-    for (char c : seps) e.in[static_cast<unsigned char>(c)] = true;
-    e.used = true;
-    return e.in;
+// A set of separators as a membership table, so that the token reader
+// tests a character with one look instead of a search of the set.
+struct SepSet {
+    std::array<bool, 256> in{};
+    constexpr explicit SepSet(std::string_view seps) {
+        for (char c : seps) in[static_cast<unsigned char>(c)] = true;
+    }
+};
+
+// The sets the scanner reads with.
+constexpr SepSet tok_set(tok_seps_text), brace_set("{"), call_end_set(")*"), dquote_set("{\""),
+    squote_set("{'"), qv_end_set(";{\"'"), tem_end_set(";{");
+
+int read_token(const SepSet& seps);
+void skip_to(const SepSet& seps) {
+    read_token(seps);
+    scan.tok = {};
 }
 
 std::string join_kws(std::span<const int> kws) {
@@ -227,7 +224,7 @@ void def_function(const std::string& name) {
 
 void statement(int k) {
     if (k == kw_do) {
-        next_token(tok_seps);
+        read_token(tok_set);
         int k2 = kw_lookup(scan.tok);
         scan.last_kw = k2;
         if (k2 == kw_while) {
@@ -297,7 +294,7 @@ void statement(int k) {
         keep_scan = false;
         break;
     case kw_function: {
-        next_token(tok_seps);
+        read_token(tok_set);
         if (scan.tok.empty()) {
             add_msg("Function name missing -- line ignored");
             return;
@@ -357,13 +354,13 @@ void classify() {
         return;
     }
     if (scan.tok_delim != '<') return;
-    next_token(tok_seps);
+    read_token(tok_set);
     if (!scan.tok.empty() || scan.tok_delim != '<') return;
     scan.angle_line = true;
     // The second "<" was a delimiter, so this read stays on the line: a
     // line that ends right after "<<" has no keyword (the next line is not
     // drawn in, unlike after a Function or Do that ends its line).
-    next_token(tok_seps);
+    read_token(tok_set);
     if (scan.tok.empty() && scan.tok_delim == '*') {
         scan.line_counts = false;
         scan.scan_rest = false;
@@ -407,9 +404,9 @@ void scan_call() {
     if (t.empty() || list_find(lang_words, t)) return;
     note_ref(t, kind_call);
     if (same_text(t, "LOAD_TEM")) {
-        next_token(tok_seps);
+        read_token(tok_set);
         if (scan.tok.empty() && scan.tok_delim == '"') {
-            next_token(tok_seps);
+            read_token(tok_set);
             // The name is taken as the template writes it (the file is found
             // whatever the case of its host name); only the default
             // extension added to it is in capitals.
@@ -420,7 +417,7 @@ void scan_call() {
             }
         }
     } else if (same_text(t, "LOAD_LIB")) {
-        next_token(")*");
+        read_token(call_end_set);
         load_lib(std::string(scan.tok));
     }
 }
@@ -439,9 +436,9 @@ void scan_line() {
         // Template text: only the expressions in curly brackets are scanned.
         // A first word ended by "{" already stands before the first
         // expression, which is then scanned too.
-        if (scan.tok_delim != 0 && scan.tok_delim != '{') next_token("{");
+        if (scan.tok_delim != 0 && scan.tok_delim != '{') read_token(brace_set);
         if (scan.tok_delim == 0) return;
-        if (!next_token(tok_seps)) return;
+        if (!read_token(tok_set)) return;
     }
     for (;;) {
         char d = scan.tok_delim;
@@ -450,13 +447,13 @@ void scan_line() {
             note_var(scan.tok);
             return;
         case '"':
-            skip_to("{\"");
+            skip_to(dquote_set);
             break;
         case '\'':
-            skip_to("{'");
+            skip_to(squote_set);
             break;
         case '%':
-            skip_to(tok_seps);
+            skip_to(tok_set);
             break;
         case '(':
             scan_call();
@@ -468,18 +465,18 @@ void scan_line() {
             break;
         case '.':
             note_var(scan.tok);
-            skip_to(tok_seps);
+            skip_to(tok_set);
             continue;
         case '}':
             note_var(scan.tok);
-            skip_to(scan.in_qv ? ";{\"'" : ";{");
+            skip_to(scan.in_qv ? qv_end_set : tem_end_set);
             break;
         default:
             note_var(scan.tok);
             break;
         }
         if (scan.tok_delim == 0) continue;
-        if (!next_token(tok_seps)) return;
+        if (!read_token(tok_set)) return;
     }
 }
 
@@ -578,6 +575,8 @@ int kw_lookup(std::string_view word) {
     for (const Keyword& k : by_letter[static_cast<unsigned char>(pc::ascii_upper(word[0]))]) {
         std::string_view kw = k.text;
         const int n = k.n;
+        // Only the whole keyword, or a start of it of 4 or more, can match.
+        if (word.size() > kw.size() || (word.size() < kw.size() && word.size() < 4)) continue;
         std::size_t m = 0;
         while (m < kw.size() && m < word.size() && pc::ascii_upper(kw[m]) == pc::ascii_upper(word[m])) ++m;
         if (m == kw.size() && m == word.size()) return n;
@@ -600,7 +599,8 @@ std::string_view kw_name(int k) {
 
 // ---- Lines and tokens -------------------------------------------------------------
 
-int next_token(std::string_view seps) {
+namespace {
+int read_token(const SepSet& seps) {
     if (scan.tok_delim == 0) {
         if (!scan.rd.read_line(scan.line, line_cap)) {
             scan.tok = {};
@@ -611,7 +611,7 @@ int next_token(std::string_view seps) {
     }
     const std::string& l = scan.line;
     std::size_t& p = scan.lpos;
-    const std::array<bool, 256>& sep = sep_table(seps);
+    const std::array<bool, 256>& sep = seps.in;
     auto is_sep_char = [&](char c) { return sep[static_cast<unsigned char>(c)]; };
     while (p < l.size() && l[p] == ' ') ++p;
     std::size_t b = p;
@@ -631,16 +631,16 @@ int next_token(std::string_view seps) {
     }
     return 1;
 }
+}  // namespace
+
+int next_token(std::string_view seps) { return read_token(SepSet(seps)); }
 
 void skip_rest() {
     scan.lpos = scan.line.size();
     scan.tok_delim = 0;
 }
 
-void skip_to(std::string_view seps) {
-    next_token(seps);
-    scan.tok = {};
-}
+void skip_to(std::string_view seps) { skip_to(SepSet(seps)); }
 
 // ---- Messages -------------------------------------------------------------------
 
@@ -734,7 +734,7 @@ void analyse_file(int file) {
     margin_empty();
     reset_var_lists();
 
-    while (next_token(tok_seps)) {
+    while (read_token(tok_set)) {
         scan.scan_rest = true;
         scan.line_counts = false;
         scan.angle_line = false;

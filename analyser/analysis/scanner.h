@@ -23,6 +23,7 @@ enum Kw {
 extern const std::string_view kw_list;
 extern const std::string_view lang_words;
 extern const std::string_view builtin_funcs;
+inline constexpr std::string_view tok_seps_text = " ()=-+<>[]{}'\"?,;:.!&|*/%";
 extern const std::string_view tok_seps;
 
 // The 1-based index of word in a list of words separated by blanks or zero
@@ -35,9 +36,9 @@ std::string_view kw_name(int k);
 
 // The analyser's reader of DOS text lines (pc/dos_text.h): a line keeps at
 // most cap - 1 characters, and what follows the last line end (nothing
-// too) is one more line.
+// too) is one more line.  Large libraries are read 64 KiB at a time.
 struct LineReader {
-    pc::DosLineReader rd{-1, pc::DosLineReader::AtEnd::empty_line};
+    pc::DosLineReader rd{-1, pc::DosLineReader::AtEnd::empty_line, 1 << 16};
     void start(int handle) { rd.start(handle); }
     void stop() { rd.stop(); }
     bool read_line(std::string& out, std::size_t cap) { return rd.read_line(out, cap - 1); }
