@@ -6,6 +6,7 @@
 
 #include "analyser/analysis/console.h"
 #include "analyser/analysis/listing.h"
+#include "analyser/analysis/name_table.h"
 #include "analyser/analysis/outline.h"
 #include "analyser/analysis/scanner.h"
 #include "analyser/analysis/state.h"
@@ -26,7 +27,7 @@ namespace {
 // share a beginning stay apart.
 std::vector<std::string> names;
 // Stored name -> id, compared without regard to case.
-std::unordered_map<std::string, int, pc::AsciiCaseHash, pc::AsciiCaseEqual> name_index;
+NameTable<int> name_index;
 const std::string no_text;
 
 // A variable list: names as at their first use.  Both grow with the
@@ -42,7 +43,7 @@ VarList private_list, undecl_list;
 // never a variable; it is marked so when first met in the section, so that
 // the word list is looked at once per name and section.
 constexpr unsigned char in_private = 1, in_undecl = 2, is_lang_word = 4;
-std::unordered_map<std::string, unsigned char, pc::AsciiCaseHash, pc::AsciiCaseEqual> var_lists_of;
+NameTable<unsigned char> var_lists_of;
 
 // Indexes over func_table, kept up to date with the records added since
 // their last look, so that a lookup costs the same however large the
@@ -131,13 +132,13 @@ void reset_names() {
 int intern(std::string_view name, bool* known, bool allow_builtin) {
     if (known) *known = true;
     if (name.empty()) return no_name;
-    if (!allow_builtin && list_find(builtin_funcs, name)) return no_name;
-    auto it = name_index.find(name);
-    if (it != name_index.end()) return it->second;
+    const std::uint64_t hash = name_hash(name);
+    if (!allow_builtin && list_find(builtin_funcs, name, hash)) return no_name;
+    if (const int* id = name_index.find(name, hash)) return *id;
     if (known) *known = false;
     int id = static_cast<int>(names.size());
     names.emplace_back(name);
-    name_index.emplace(std::string(name), id);
+    name_index.add(name, hash, id);
     return id;
 }
 
@@ -178,21 +179,19 @@ void reset_var_lists() {
     private_list.items.clear();
     undecl_list.items.clear();
     // A table grown large by one long section is let go rather than kept
-    // and swept at the start of every later one.
-    if (var_lists_of.bucket_count() > 4096)
-        var_lists_of = {};
+    // for every later one.
+    if (var_lists_of.capacity() > 4096)
+        var_lists_of.release();
     else
         var_lists_of.clear();
 }
 
 void note_var(std::string_view name) {
     if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return;
-    auto found = var_lists_of.find(name);
-    if (found == var_lists_of.end()) {
-        unsigned char lists = list_find(lang_words, name) ? is_lang_word : 0;
-        found = var_lists_of.emplace(std::string(name), lists).first;
-    }
-    unsigned char& lists = found->second;
+    const std::uint64_t hash = name_hash(name);
+    unsigned char* found = var_lists_of.find(name, hash);
+    if (!found) found = &var_lists_of.add(name, hash, list_find(lang_words, name, hash) ? is_lang_word : 0);
+    unsigned char& lists = *found;
     if (lists & (is_lang_word | in_private)) return;
     if (scan.decl_line) {
         lists |= in_private;

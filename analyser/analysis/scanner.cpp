@@ -4,12 +4,12 @@
 #include <array>
 #include <initializer_list>
 #include <span>
-#include <unordered_map>
 #include <string>
 
 #include "analyser/analysis/console.h"
 #include "analyser/analysis/listing.h"
 #include "analyser/analysis/minimal.h"
+#include "analyser/analysis/name_table.h"
 #include "analyser/analysis/names.h"
 #include "analyser/analysis/outline.h"
 #include "analyser/analysis/state.h"
@@ -501,16 +501,18 @@ public:
             if (j == i) break;
             std::string_view w = list.substr(i, j - i);
             longest_ = std::max(longest_, w.size());
-            words_.emplace(w, Entry{++n, w});  // the first of equal words stays
+            ++n;
+            const std::uint64_t h = name_hash(w);
+            if (!words_.find(w, h)) words_.add(w, h, Entry{n, w});  // the first of equal words stays
             i = j + 1;
         }
     }
-    int find(std::string_view word, std::string_view* match) const {
+    int find(std::string_view word, std::uint64_t hash, std::string_view* match) {
         if (word.size() > longest_) return 0;
-        auto it = words_.find(word);
-        if (it == words_.end()) return 0;
-        if (match) *match = it->second.word;
-        return it->second.pos;
+        const Entry* e = words_.find(word, hash);
+        if (!e) return 0;
+        if (match) *match = e->word;
+        return e->pos;
     }
 
 private:
@@ -518,12 +520,12 @@ private:
         int pos;  // 1-based position in the list
         std::string_view word;
     };
-    std::unordered_map<std::string_view, Entry, pc::AsciiCaseHash, pc::AsciiCaseEqual> words_;
+    NameTable<Entry> words_;
     std::size_t longest_ = 0;
 };
 
-const WordIndex* fixed_index(std::string_view list) {
-    static const WordIndex builtins(builtin_funcs), words(lang_words);
+WordIndex* fixed_index(std::string_view list) {
+    static WordIndex builtins(builtin_funcs), words(lang_words);
     if (list.data() == builtin_funcs.data() && list.size() == builtin_funcs.size()) return &builtins;
     if (list.data() == lang_words.data() && list.size() == lang_words.size()) return &words;
     return nullptr;
@@ -532,7 +534,7 @@ const WordIndex* fixed_index(std::string_view list) {
 }  // namespace
 
 int list_find(std::string_view list, std::string_view word, std::string_view* match) {
-    if (const WordIndex* ix = fixed_index(list)) return ix->find(word, match);
+    if (WordIndex* ix = fixed_index(list)) return ix->find(word, name_hash(word), match);
     int n = 0;
     std::size_t i = 0;
     while (i < list.size()) {
@@ -548,6 +550,11 @@ int list_find(std::string_view list, std::string_view word, std::string_view* ma
         i = j + 1;
     }
     return 0;
+}
+
+int list_find(std::string_view list, std::string_view word, std::uint64_t hash) {
+    if (WordIndex* ix = fixed_index(list)) return ix->find(word, hash, nullptr);
+    return list_find(list, word);
 }
 
 int kw_lookup(std::string_view word) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,8 @@ extern const std::string_view tok_seps;
 // to case and lengths equal; 0 when absent.  *match receives the word as
 // the list holds it.
 int list_find(std::string_view list, std::string_view word, std::string_view* match = nullptr);
+// The same, for a word whose name_hash (name_table.h) is at hand.
+int list_find(std::string_view list, std::string_view word, std::uint64_t hash);
 int kw_lookup(std::string_view word);
 std::string_view kw_name(int k);
 
