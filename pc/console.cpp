@@ -7,9 +7,11 @@
 
 #include <cerrno>  // program_invocation_short_name
 #include <csignal>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "pc/cp437.h"
@@ -38,11 +40,15 @@ struct Console {
     // signal while working leaves the rows of its last block unwritten, as
     // a buffered standard output does).
     std::string rows_out;
+    // Headless with standard output no terminal: DOS standard output is
+    // held (Held below) and written in blocks.
+    bool hold = false;
     std::chrono::steady_clock::time_point last_present{};
 #ifdef PC_TEST_CRASH_TRIGGER
     // Tests of the terminal's restoring, in the test builds of the programs
     // only: PC_TEST_CRASH=<text> makes the program crash (SIGSEGV) when the
-    // terminal first shows that text.
+    // terminal first shows that text; headless with output held, when the
+    // program writes it to standard output (the signal: PC_TEST_CRASH_SIGNAL).
     std::string crash_on;
 #endif
 };
@@ -61,6 +67,93 @@ void write_all(int fd, const char* data, std::size_t n) {
         }
         data += w;
         n -= static_cast<std::size_t>(w);
+    }
+}
+
+// DOS standard output held back while no terminal watches it: a program
+// that reports every step of its work (a line per file) then costs a write
+// per block instead of one per line.  What is held goes out before anything
+// else is written to the host streams, before any wait for a key, a child
+// and the end, before the layer changes or removes an existing file or
+// directory (so that what a program said before such a step is out if it
+// dies there), and from the handler of a signal that ends the program or a
+// crash; so standard output shows, on every way out but SIGKILL, the bytes
+// it showed when each line was written at once.  A fixed buffer, so that a
+// signal handler may write it: `len` bytes held, of them `out` already
+// written by a flush under way.
+struct Held {
+    static constexpr std::size_t cap = 1 << 14;
+    char bytes[cap];
+    volatile std::sig_atomic_t len = 0;
+    volatile std::sig_atomic_t out = 0;
+};
+
+Held held;
+
+void flush_held() {
+    if (held.len == 0) return;
+    held.out = 0;
+    while (held.out < held.len) {
+        ssize_t w = ::write(1, held.bytes + held.out, static_cast<std::size_t>(held.len - held.out));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) break;  // the host stream is gone
+        held.out = held.out + static_cast<std::sig_atomic_t>(w);
+    }
+    held.len = 0;
+    held.out = 0;
+}
+
+void hold_bytes(const char* data, std::size_t n) {
+    if (n > Held::cap - static_cast<std::size_t>(held.len)) flush_held();
+    if (n >= Held::cap) {
+        write_all(1, data, n);
+        return;
+    }
+    std::memcpy(held.bytes + held.len, data, n);
+    std::atomic_signal_fence(std::memory_order_seq_cst);  // the bytes are there before they count
+    held.len = held.len + static_cast<std::sig_atomic_t>(n);
+}
+
+// The signals whose handler writes what is held: those that end a program
+// by default, and the crashes.
+constexpr int held_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int held_signal_count = sizeof held_signals / sizeof held_signals[0];
+struct sigaction held_old[held_signal_count];
+
+// Writes what is held (only async-signal-safe calls), then lets the handler
+// that was there before have the signal: raised again, or for a fault met
+// again when the faulting instruction runs once more.
+void on_held_signal(int sig, siginfo_t* info, void*) {
+    const int saved_errno = errno;
+    const std::sig_atomic_t len = held.len;
+    for (std::sig_atomic_t at = held.out; at < len;) {
+        ssize_t w = ::write(1, held.bytes + at, static_cast<std::size_t>(len - at));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) break;
+        at += static_cast<std::sig_atomic_t>(w);
+    }
+    held.len = 0;
+    held.out = 0;
+    for (int i = 0; i < held_signal_count; ++i)
+        if (held_signals[i] == sig) ::sigaction(sig, &held_old[i], nullptr);
+    const bool fault = (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL) && info && info->si_code > 0;
+    if (!fault) ::raise(sig);  // sent (kill, raise, abort), not a fault
+    errno = saved_errno;
+}
+
+// Once for the process; a signal the caller chose to ignore stays ignored.
+void install_held_handlers() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    for (int i = 0; i < held_signal_count; ++i) {
+        if (::sigaction(held_signals[i], nullptr, &held_old[i]) != 0) continue;
+        if ((held_old[i].sa_flags & SA_SIGINFO) == 0 && held_old[i].sa_handler == SIG_IGN) continue;
+        struct sigaction sa {};
+        sigemptyset(&sa.sa_mask);
+        sa.sa_sigaction = on_held_signal;
+        sa.sa_flags = SA_RESTART | SA_SIGINFO;
+        ::sigaction(held_signals[i], &sa, nullptr);
     }
 }
 
@@ -168,6 +261,8 @@ void boot(const BootOptions& options) {
         std::atexit(at_exit_handler);
         c.atexit_set = true;
     }
+    c.hold = c.mode == Mode::headless && !::isatty(1);
+    if (c.hold) install_held_handlers();
     if (c.mode == Mode::terminal) present();
 }
 
@@ -255,6 +350,7 @@ void resume() {
 void row_leaving(int row) {
     Console& c = con();
     if (c.mode == Mode::terminal && !c.transcript) return;
+    flush_held();  // what the program wrote before the row left
     std::string& out = c.mode == Mode::harness ? c.captured : c.rows_out;
     append_row_text(out, row);
     out += '\n';
@@ -264,18 +360,37 @@ void row_leaving(int row) {
     if (c.mode == Mode::terminal || c.rows_out.size() >= rows_block) flush_rows_left();
 }
 
+// At most one of the two waits at a time: a row leaving writes what is
+// held, and held output writes the rows first.
 void flush_rows_left() {
     Console& c = con();
+    flush_held();
     if (c.rows_out.empty()) return;
     std::fflush(stdout);
     write_all(1, c.rows_out.data(), c.rows_out.size());
     c.rows_out.clear();
 }
 
+void flush_held_output() { flush_held(); }
+
 void host_write(int fd, const char* data, std::size_t n) {
     Console& c = con();
     if (c.mode == Mode::harness) {
         c.captured.append(data, n);
+        return;
+    }
+    // After the end (shutdown) nothing is held: no flush would follow.
+    if (fd == 1 && c.hold && !c.shut) {
+        if (!c.rows_out.empty()) flush_rows_left();
+        hold_bytes(data, n);
+#ifdef PC_TEST_CRASH_TRIGGER
+        // Headless, the text is looked for in what the program writes; the
+        // signal is PC_TEST_CRASH_SIGNAL's number (default SIGSEGV).
+        if (!c.crash_on.empty() && std::string_view(data, n).find(c.crash_on) != std::string_view::npos) {
+            const char* sig = std::getenv("PC_TEST_CRASH_SIGNAL");
+            std::raise(sig && *sig ? std::atoi(sig) : SIGSEGV);
+        }
+#endif
         return;
     }
     flush_rows_left();

@@ -82,9 +82,14 @@ void resume();
 // ---- used inside the layer -------------------------------------------------
 // Headless: a row is leaving the screen (scrolled off or blanked).
 void row_leaving(int row);
-// Writes the rows that have left the screen and still wait to be written
-// (before a wait for a key or a child process).
+// Writes the rows that have left the screen and the DOS standard output
+// held back, which still wait to be written (before a wait for a key or a
+// child process).
 void flush_rows_left();
+// Writes the DOS standard output held back (headless, standard output no
+// terminal): the layer does it before it changes or removes an existing
+// file or directory.
+void flush_held_output();
 // Raw output of the console (headless: host stdout/stderr).
 void host_write(int fd, const char* data, std::size_t n);
 void ring_bell();

@@ -58,6 +58,7 @@ int open_host(const char* path, int flags, bool create) {
     }
     // A directory is refused (error 5): opening one for writing fails so
     // on the host, and one opened for reading is told by fstat below.
+    if (writes && r.last_exists) flush_held_output();  // what the program said is out before the file changes
     DirChange change(r.host);
     int fd = ::open(r.host.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) return fail(errno_to_dos(errno));
@@ -205,6 +206,7 @@ int dos_rename(const char* from, const char* to) {
     if (!b.ok) return -1;
     if (b.last_exists || b.parts.empty()) return fail(5);
     if (dry_run()) return overlay_rename(a, b);
+    flush_held_output();
     DirChange gone(a.host), added(b.host);
     if (::rename(a.host.c_str(), b.host.c_str()) != 0) return fail(errno_to_dos(errno));
     DirChange::renamed(gone, added);
@@ -221,6 +223,7 @@ int dos_delete(const char* path) {
     if (!r.last_exists || r.parts.empty()) return fail(2);
     if (is_dir(r.host) || refuse_twins(r)) return fail(5);
     if (dry_run()) return overlay_delete(r);
+    flush_held_output();
     DirChange gone(r.host);
     if (::unlink(r.host.c_str()) != 0) return fail(errno_to_dos(errno));
     gone.done(false);

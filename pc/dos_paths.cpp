@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 
+#include "pc/console.h"
 #include "pc/dir_index.h"
 #include "pc/dos_names.h"
 #include "pc/dos_overlay.h"
@@ -177,6 +178,7 @@ int dos_rmdir(const char* path) {
     if (!r.last_exists || !is_dir(r.host)) return fail(3);
     if (r.parts.empty() || refuse_twins(r)) return fail(5);
     if (dry_run()) return overlay_rmdir(r);
+    flush_held_output();
     DirChange gone(r.host);
     if (::rmdir(r.host.c_str()) != 0) return fail(errno_to_dos(errno));
     gone.done(false);
