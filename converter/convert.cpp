@@ -269,17 +269,18 @@ void reset_converter() {
 int convert_match(const char* name) {
     std::strncpy(design_path, name, path_max - 1);
     design_path[path_max - 1] = '\0';
-    if (!design_fp.open_read(design_path)) return 0;
-    return convert_file();
+    pc::HostName found;
+    if (!design_fp.open_read(design_path, &found)) return 0;
+    return convert_file(&found);
 }
 
-int convert_file() {
+int convert_file(const pc::HostName* opened) {
     Workspace& ws = workspace();
     vid_attr = 0x0F00;
-    // The design's host name and twins in one look-up, unless adopting the
-    // host name changed the name to look up.
+    // The design's host name and twins in one look-up (its open's), unless
+    // adopting the host name changed the name to look up.
     const std::string given = design_path;
-    pc::HostName found = pc::host_names({design_path})[0];
+    const pc::HostName found = opened ? *opened : pc::host_names({design_path})[0];
     adopt_host_name(found.host);
     say("\n\n\x0f %s", design_path);
     if (twins_refused(given == design_path ? found.twins : pc::host_twins(design_path), "its name")) {

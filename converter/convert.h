@@ -8,6 +8,10 @@
 
 #include "converter/design/workspace.h"
 
+namespace pc {
+struct HostName;
+}
+
 namespace sdconv {
 
 // The command line: arguments that begin with "--" are options until "--"
@@ -36,8 +40,10 @@ int sdconv_main(int argc, char** argv);
 
 // Converts the file named; 0 when it cannot be opened (silently).
 int convert_match(const char* name);
-// Converts the design open in the read stream whose path is design_path.
-int convert_file();
+// Converts the design open in the read stream whose path is design_path;
+// opened is what its open found of that path (pc::dos_open_named), or null
+// to look the name up.
+int convert_file(const pc::HostName* opened = nullptr);
 // The picker again and again until the user leaves it; returns 0.
 int pick_loop();
 

@@ -87,6 +87,10 @@ enum OpenMode { read_only = 0, write_only = 1, read_write = 2 };
 // 3Dh: the access code is mode's low two bits (3 is error 12); sharing
 // bits above them are accepted and have no effect.
 int dos_open(const char* path, int mode = read_only);
+struct HostName;
+// dos_open for reading that also gives what host_names would give for the
+// path, found in the same call (exists is true once the file is open).
+int dos_open_named(const char* path, HostName& found);
 int dos_create(const char* path);                       // 3Ch, truncates
 int dos_read(int handle, void* buf, unsigned count);    // 3Fh, bytes read or -1
 int dos_write(int handle, const void* buf, unsigned count);  // 40h, bytes written or -1

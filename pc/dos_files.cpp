@@ -32,16 +32,23 @@ int free_handle() {
     return -1;
 }
 
-int open_host(const char* path, int flags, bool create) {
+// found (when given): the host name and twins of the path.
+int open_host(const char* path, int flags, bool create, HostName* found = nullptr) {
     present_polled();  // the screen keeps up with a program that works through files
     if (!path) return fail(3);
     CallScope call;
     const bool writes = create || (flags & O_ACCMODE) != O_RDONLY;
-    Resolved r = resolve(path, writes);
+    Resolved r = resolve(path, writes || found);
     if (!r.ok) return -1;
     if (r.parts.empty()) return fail(5);  // the root itself
     if (!create && !r.last_exists) return fail(2);
-    if (refuse_twins(r)) return -1;
+    if (writes && refuse_twins(r)) return -1;  // twins are read as the lookup finds them
+    const auto tell = [&] {
+        if (!found) return;
+        found->host = r.host;
+        found->exists = true;
+        found->twins = r.twins;
+    };
     Dos& s = d();
     // The name matches a file only in another case, and this run removed
     // the file of that name: the program means a new file, not that one.
@@ -54,6 +61,7 @@ int open_host(const char* path, int flags, bool create) {
         int fd = overlay_open(r, flags);
         if (fd < 0) return -1;
         d().handles[h] = HostFd(fd);
+        tell();
         return h;
     }
     // A directory is refused (error 5): opening one for writing fails so
@@ -72,6 +80,7 @@ int open_host(const char* path, int flags, bool create) {
         return fail(5);
     }
     s.handles[h] = HostFd(fd);
+    tell();
     return h;
 }
 
@@ -113,6 +122,11 @@ int dos_open(const char* path, int mode) {
     if (access == 3) return fail(12);  // invalid access code
     int flags = access == write_only ? O_WRONLY : access == read_write ? O_RDWR : O_RDONLY;
     return open_host(path, flags, false);
+}
+
+int dos_open_named(const char* path, HostName& found) {
+    found = HostName{};
+    return open_host(path, O_RDONLY, false, &found);
 }
 
 int dos_create(const char* path) {

@@ -11,9 +11,9 @@ Stream::~Stream() {
     if (handle_ >= 0) pc::dos_close(handle_);
 }
 
-bool Stream::open_read(const char* path) {
+bool Stream::open_read(const char* path, pc::HostName* found) {
     close();
-    handle_ = pc::dos_open(path, pc::read_only);
+    handle_ = found ? pc::dos_open_named(path, *found) : pc::dos_open(path, pc::read_only);
     if (handle_ < 0) return false;
     mode_ = Mode::read_file;
     buf_len_ = buf_pos_ = 0;

@@ -21,6 +21,10 @@
 #include <cstdint>
 #include <string>
 
+namespace pc {
+struct HostName;
+}
+
 namespace design {
 
 class Stream {
@@ -30,8 +34,9 @@ public:
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;
 
-    // Opens an existing file for reading ("rb"); false when it cannot be opened.
-    bool open_read(const char* path);
+    // Opens an existing file for reading ("rb"); false when it cannot be
+    // opened.  found (when given) gets the file's host name and twins.
+    bool open_read(const char* path, pc::HostName* found = nullptr);
     // Creates (truncates) a file for writing ("wb"); false when it cannot be created.
     bool create(const char* path);
     // Takes over a DOS handle already open for reading (the file picker's).

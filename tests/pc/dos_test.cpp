@@ -222,6 +222,14 @@ TEST(DosNames, CaseTwinsAreReadButNeverChangedThroughTheirName) {
         EXPECT_EQ(names[i].exists, i < 2) << given[i];
     }
     for (int i : {3, 4}) EXPECT_TRUE(names[i].host.empty() && !names[i].exists && names[i].twins.empty()) << i;
+    // An open for reading that tells what it found reads a twin, and names both.
+    pc::HostName opened;
+    pc::File r(pc::dos_open_named("A.sd", opened));
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(opened.host, pc::host_path("A.sd"));
+    EXPECT_TRUE(opened.exists);
+    EXPECT_EQ(opened.twins, (Names{"A.SD", "a.sd"}));
+    r.close();
 
     struct Call {
         const char* what;
