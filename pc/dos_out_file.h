@@ -7,12 +7,31 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace pc {
+
+// Copies n bytes; pieces under 16 bytes, most of what is put, with a few
+// moves of fixed size instead of a call of memcpy.
+inline void copy_bytes(char* d, const char* s, std::size_t n) {
+    if (n >= 16) {
+        std::memcpy(d, s, n);
+    } else if (n >= 8) {
+        std::memcpy(d, s, 8);
+        std::memcpy(d + n - 8, s + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(d, s, 4);
+        std::memcpy(d + n - 4, s + n - 4, 4);
+    } else if (n > 0) {
+        d[0] = s[0];
+        d[n / 2] = s[n / 2];
+        d[n - 1] = s[n - 1];
+    }
+}
 
 class DosOutFile {
 public:
@@ -30,7 +49,7 @@ public:
     // (The common case, a piece that fits the buffer, is a plain copy.)
     bool put(std::string_view bytes) {
         if (bytes.size() >= buf_.size() - used_) return put_long(bytes);
-        std::char_traits<char>::copy(buf_.data() + used_, bytes.data(), bytes.size());
+        copy_bytes(buf_.data() + used_, bytes.data(), bytes.size());
         used_ += bytes.size();
         return used_ < block_ || flush();
     }
@@ -40,7 +59,7 @@ public:
         for (std::string_view p : pieces) n += p.size();
         if (n >= buf_.size() - used_) return put_long(pieces);
         for (std::string_view p : pieces) {
-            std::char_traits<char>::copy(buf_.data() + used_, p.data(), p.size());
+            copy_bytes(buf_.data() + used_, p.data(), p.size());
             used_ += p.size();
         }
         return used_ < block_ || flush();

@@ -2,6 +2,7 @@
 #include "pc/dos_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -13,23 +14,29 @@ namespace {
 
 // The length of the run of bytes from p to lim that holds no line end,
 // tab or Ctrl-Z.  Those are all below 20h, which text seldom holds: eight
-// bytes at a time are tested for one below 20h, and only a group holding
-// one is looked at byte by byte.
+// bytes at a time are tested for one below 20h, and only such bytes are
+// looked at one by one.
 std::size_t plain_run(const char* p, const char* lim) {
     constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-    const char* q = p;
-    while (lim - q >= 8) {
-        std::uint64_t x;
-        std::memcpy(&x, q, 8);
-        // A high bit for each byte below 20h (bytes of 80h and above excepted).
-        if (((x - 0x20 * ones) & ~x & highs) != 0) break;
-        q += 8;
+    for (const char* q = p; q < lim;) {
+        const std::size_t k = std::min<std::size_t>(8, static_cast<std::size_t>(lim - q));
+        std::uint64_t x = 0x20 * ones;  // past lim: blanks
+        if (k == 8)
+            std::memcpy(&x, q, 8);
+        else
+            for (std::size_t i = 0; i < k; ++i)
+                x = (x & ~(std::uint64_t{0xFF} << (8 * i))) | std::uint64_t{static_cast<unsigned char>(q[i])} << (8 * i);
+        // A high bit for each byte below 20h (and perhaps for some after
+        // one, which are looked at too; bytes of 80h and above never).
+        for (std::uint64_t low = (x - 0x20 * ones) & ~x & highs; low != 0; low &= low - 1) {
+            const std::size_t i = static_cast<std::size_t>(std::countr_zero(low)) / 8;
+            if (i >= k) break;
+            const char c = q[i];
+            if (c == '\r' || c == '\n' || c == '\t' || c == '\x1A') return static_cast<std::size_t>(q + i - p);
+        }
+        q += k;
     }
-    for (; q < lim; ++q) {
-        const char c = *q;
-        if (c == '\r' || c == '\n' || c == '\t' || c == '\x1A') break;
-    }
-    return static_cast<std::size_t>(q - p);
+    return static_cast<std::size_t>(lim - p);
 }
 
 }  // namespace

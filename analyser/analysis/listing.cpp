@@ -102,6 +102,17 @@ void out_char(char c) {
     }
 }
 
+namespace {
+// Whether a piece of output holds a line feed (short pieces, most of
+// them, are looked at in place).
+bool has_newline(std::string_view s) {
+    if (s.size() > 32) return s.find('\n') != std::string_view::npos;
+    bool nl = false;
+    for (char c : s) nl |= c == '\n';
+    return nl;
+}
+}  // namespace
+
 void out_str(std::string_view s) {
     if (opt_C) {
         for (char c : s) out_char(c);
@@ -109,6 +120,15 @@ void out_str(std::string_view s) {
     }
     // Without the screen listing, the text between line feeds goes into
     // the buffer whole; each line feed takes the way of out_char.
+    if (!has_newline(s)) {
+        if (!s.empty() && out_on && out_file().is_open()) {
+            if (outline.utf8)
+                put_utf8(s);
+            else
+                out_put(s);
+        }
+        return;
+    }
     while (!s.empty()) {
         std::size_t nl = s.find('\n');
         std::string_view run = s.substr(0, nl);
@@ -122,6 +142,18 @@ void out_str(std::string_view s) {
         out_char('\n');
         s.remove_prefix(nl + 1);
     }
+}
+
+void out_pieces(std::initializer_list<std::string_view> pieces) {
+    if (!opt_C && !outline.utf8 && out_on && out_file().is_open()) {
+        bool nl = false;
+        for (std::string_view p : pieces) nl |= has_newline(p);
+        if (!nl) {
+            if (!out_file().put(pieces)) disc_write_error();
+            return;
+        }
+    }
+    for (std::string_view p : pieces) out_str(p);
 }
 
 namespace {

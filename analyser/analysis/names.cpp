@@ -90,20 +90,50 @@ struct TableIndex {
 
 TableIndex table_index;
 
+// The reports are put together here and go out a section at a time (and
+// every 64 KiB), as one out_str of what would otherwise be many.
+std::string report;
+void say(std::string_view text) { report += text; }
+void said() {
+    // Taken out first: a run ended inside (Esc at a pause) leaves nothing
+    // behind for the next.
+    std::string text;
+    text.swap(report);
+    out_str(text);
+    text.clear();
+    report.swap(text);
+}
+
+// An item of a list, two blanks before it, on the next line when it would
+// reach past column 79: the column counts the whole name; what is written
+// is its file-name part (the whole of any name without a backslash or
+// drive colon).
+int put_item(std::string_view name, int col) {
+    int len = static_cast<int>(name.size());
+    col += len + 2;
+    if (col > 79) {
+        say("\n");
+        col = len + 2;
+    }
+    say("  ");
+    say(pc::name_part(name));
+    return col;
+}
+
 void print_var_list(const VarList& list, std::string_view title) {
     std::vector<const std::string*> sorted;
     sorted.reserve(list.items.size());
     for (const auto& s : list.items) sorted.push_back(&s);
     std::sort(sorted.begin(), sorted.end(),
               [](const std::string* a, const std::string* b) { return *a < *b; });
-    out_str("\n\n* ------------------------------------------------ *\n");
-    out_str("    ");
-    out_str(std::to_string(list.items.size()));
-    out_str(title);
+    say("\n\n* ------------------------------------------------ *\n");
+    say("    ");
+    say(std::to_string(list.items.size()));
+    say(title);
     // A library's lines before its first function, in the first file of
     // the run, have no owner: the section is named after the file.
-    out_str(cur_func == no_name ? scan.cur_path : name_text(cur_func));
-    out_str("\n* ------------------------------------------------ *\n");
+    say(cur_func == no_name ? scan.cur_path : name_text(cur_func));
+    say("\n* ------------------------------------------------ *\n");
     int col = 0;
     for (const std::string* s : sorted) col = put_item(*s, col);
 }
@@ -111,7 +141,7 @@ void print_var_list(const VarList& list, std::string_view title) {
 void callers_of(int owner, const std::unordered_map<int, std::vector<int>>& callers) {
     auto it = callers.find(owner);
     if (it == callers.end() || it->second.empty()) {
-        out_str("  * Nothing * ");
+        say("  * Nothing * ");
         return;
     }
     int col = 0;
@@ -121,6 +151,7 @@ void callers_of(int owner, const std::unordered_map<int, std::vector<int>>& call
 }  // namespace
 
 void reset_names() {
+    report.clear();
     names.clear();
     name_index.clear();
     clear_func_table();
@@ -214,22 +245,9 @@ void vars_report() {
     }
     print_var_list(private_list, " variables declared private in ");
     print_var_list(undecl_list, " variables not declared in ");
-    out_str("\n* ================================================ *\n\n");
+    say("\n* ================================================ *\n\n");
+    said();
     pc::release(bytes);
-}
-
-// The column counts the whole name; what is written is its file-name part
-// (the whole of any name without a backslash or drive colon).
-int put_item(std::string_view name, int col) {
-    int len = static_cast<int>(name.size());
-    col += len + 2;
-    if (col > 79) {
-        out_char('\n');
-        col = len + 2;
-    }
-    out_str("  ");
-    out_str(pc::name_part(name));
-    return col;
 }
 
 void xref_report() {
@@ -256,17 +274,18 @@ void xref_report() {
     for (std::size_t i : order) {
         const func_rec& r = func_table[i];
         if (r.fr_kind == kind_lib_load) continue;
+        if (report.size() >= (1 << 16)) said();
         if (r.fr_kind & kind_def) {
-            if (counter == 0) out_str("\n  * Nothing *");
-            out_str("\n\n");
+            if (counter == 0) say("\n  * Nothing *");
+            say("\n\n");
             callers_of(r.fr_owner, callers);
-            out_str("\n--------> ");
-            out_str(pc::name_part(name_text(r.fr_owner)));
+            say("\n--------> ");
+            say(pc::name_part(name_text(r.fr_owner)));
             if (r.fr_target >= 0 && r.fr_target < static_cast<int>(file_list.size())) {
-                out_str(" in ");
-                out_str(file_list[static_cast<std::size_t>(r.fr_target)]);
+                say(" in ");
+                say(file_list[static_cast<std::size_t>(r.fr_target)]);
             }
-            out_str(" ---------->");
+            say(" ---------->");
             col = 9999;
             counter = 0;
         } else {
@@ -274,8 +293,9 @@ void xref_report() {
             ++counter;
         }
     }
-    if (counter == 0) out_str("\n  * Nothing *");
-    out_char('\n');
+    if (counter == 0) say("\n  * Nothing *");
+    say("\n");
+    said();
 }
 
 }  // namespace qv

@@ -51,7 +51,6 @@ void note_var(std::string_view name);
 void reset_var_lists();
 void vars_report();
 void xref_report();
-int put_item(std::string_view name, int col);
 
 // Empties the name store and the function table.
 void reset_names();

@@ -563,7 +563,7 @@ int kw_lookup(std::string_view word) {
     // keywords of that letter are tried, in list order.
     struct Keyword {
         int n;
-        std::string_view text;
+        std::string upper;  // the keyword in capitals
     };
     static const auto by_letter = [] {
         std::array<std::vector<Keyword>, 256> b;
@@ -573,22 +573,21 @@ int kw_lookup(std::string_view word) {
             std::size_t j = i;
             while (j < kw_list.size() && kw_list[j] != ' ') ++j;
             ++n;
-            if (j > i) b[static_cast<unsigned char>(pc::ascii_upper(kw_list[i]))].push_back({n, kw_list.substr(i, j - i)});
+            if (j > i)
+                b[static_cast<unsigned char>(pc::ascii_upper(kw_list[i]))].push_back(
+                    {n, pc::ascii_upper(kw_list.substr(i, j - i))});
             i = j + 1;
         }
         return b;
     }();
     if (word.empty()) return 0;
     for (const Keyword& k : by_letter[static_cast<unsigned char>(pc::ascii_upper(word[0]))]) {
-        std::string_view kw = k.text;
-        const int n = k.n;
-        // Only the whole keyword, or a start of it of 4 or more, can match.
+        const std::string& kw = k.upper;
+        // The whole keyword, or a start of it of 4 or more characters.
         if (word.size() > kw.size() || (word.size() < kw.size() && word.size() < 4)) continue;
-        std::size_t m = 0;
-        while (m < kw.size() && m < word.size() && pc::ascii_upper(kw[m]) == pc::ascii_upper(word[m])) ++m;
-        if (m == kw.size() && m == word.size()) return n;
-        // The word ended before the keyword: an abbreviation of 4 or more.
-        if (m == word.size() && m < kw.size() && m >= 4) return n;
+        std::size_t m = 1;
+        while (m < word.size() && pc::ascii_upper(word[m]) == kw[m]) ++m;
+        if (m == word.size()) return k.n;
     }
     return 0;
 }

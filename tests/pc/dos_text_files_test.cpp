@@ -16,11 +16,12 @@ namespace {
 using Lines = std::vector<std::string>;
 using pc::DosLineReader;
 
-Lines read_all(const std::string& bytes, std::size_t max_chars, DosLineReader::AtEnd at_end) {
+Lines read_all(const std::string& bytes, std::size_t max_chars, DosLineReader::AtEnd at_end,
+               std::size_t buffer = 4096) {
     pc::testing::Harness h;
     h.write_file("T.TXT", bytes);
     pc::File f(pc::dos_open("T.TXT"));
-    DosLineReader rd(f.handle(), at_end);
+    DosLineReader rd(f.handle(), at_end, buffer);
     Lines got;
     std::string line;
     while (rd.read_line(line, max_chars) && got.size() < 10000) got.push_back(line);
@@ -51,6 +52,30 @@ TEST(DosText, LinesOfEveryEndingAndTheEndOfTheFile) {
     for (const auto& c : cases) {
         EXPECT_EQ(read_all(c.bytes, c.max_chars, DosLineReader::AtEnd::nothing), c.nothing) << c.name;
         EXPECT_EQ(read_all(c.bytes, c.max_chars, DosLineReader::AtEnd::empty_line), c.empty_line) << c.name;
+    }
+}
+
+// The line ends, tabs and Ctrl-Z are found wherever they stand in a line
+// (the reader looks at eight bytes at a time), among other control
+// characters and bytes of 80h and above, which stay in the line; also
+// with a buffer of a few bytes.
+TEST(DosText, LineEndsAmongOtherBytesAtEveryPlace) {
+    const std::string other = "a\x01\x80\x1f\xff b\x7f\x19\x1b\x0b";
+    for (std::size_t buffer : {4096u, 5u}) {
+        for (std::size_t n = 0; n < 20; ++n) {
+            std::string filler;
+            for (std::size_t i = 0; i < n; ++i) filler += other[i % other.size()];
+            SCOPED_TRACE("buffer " + std::to_string(buffer) + ", " + std::to_string(n) + " bytes before");
+            const auto read = [&](const std::string& bytes) {
+                return read_all(bytes, 255, DosLineReader::AtEnd::nothing, buffer);
+            };
+            EXPECT_EQ(read(filler + "\r\nz"), (Lines{filler, "z"}));
+            EXPECT_EQ(read(filler + "\nz"), (Lines{filler, "z"}));
+            EXPECT_EQ(read(filler + "\rz"), (Lines{filler, "z"}));
+            EXPECT_EQ(read(filler + "\x1az"), (n ? Lines{filler} : Lines{}));
+            EXPECT_EQ(read(filler + "\tz"), (Lines{filler + std::string(8 - n % 8, ' ') + "z"}));
+            EXPECT_EQ(read(filler), (n ? Lines{filler} : Lines{}));
+        }
     }
 }
 
