@@ -115,17 +115,34 @@ void con_clear_eol() {
 }
 
 void tty(std::string_view text) {
-    for (char ch : text) {
-        auto c = static_cast<std::uint8_t>(ch);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<std::uint8_t>(text[i]);
         if (c == '\n') {
             line_feed();
+            ++i;
         } else if (c == '\r') {
             con.col = 0;
+            ++i;
         } else if (c == '\t') {
             do put_cell(' ');
             while (con.col % 8 != 0 && con.col < con.cols);
+            ++i;
         } else {
-            put_cell(c);
+            // The glyphs up to the next control byte or the row's end, in
+            // one sweep over the row's cells.
+            if (con.col >= con.cols) line_feed();
+            const std::size_t room = static_cast<std::size_t>(con.cols - con.col);
+            std::size_t j = i;
+            while (j < text.size() && j - i < room && text[j] != '\n' && text[j] != '\r' && text[j] != '\t') ++j;
+            if (con.cells) {
+                std::uint16_t* cell = con.cells + con.row * con.cols + con.col;
+                const auto attr = static_cast<std::uint16_t>(con.attr << 8);
+                for (std::size_t k = i; k < j; ++k)
+                    *cell++ = static_cast<std::uint16_t>(static_cast<std::uint8_t>(text[k]) | attr);
+            }
+            con.col += static_cast<int>(j - i);
+            i = j;
         }
     }
     sync_cursor();

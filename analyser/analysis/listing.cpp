@@ -129,6 +129,20 @@ void out_str(std::string_view s) {
         }
         return;
     }
+    if (!outline.utf8 && out_on && out_file().is_open()) {
+        // The common case, in one loop: runs, the messages due at each
+        // line feed, CR LF.
+        pc::DosOutFile& f = out_file();
+        for (;;) {
+            const std::size_t nl = s.find('\n');
+            const std::string_view run = s.substr(0, nl);
+            if (!run.empty() && !f.put(run)) disc_write_error();
+            if (nl == std::string_view::npos) return;
+            if (!scan.pending_msg.empty()) show_msg(false);
+            if (!f.put(std::string_view("\r\n"))) disc_write_error();
+            s.remove_prefix(nl + 1);
+        }
+    }
     while (!s.empty()) {
         std::size_t nl = s.find('\n');
         std::string_view run = s.substr(0, nl);
@@ -166,16 +180,16 @@ void list_line(bool show_margin, std::string_view text) {
     // on the last four digits with their zeros.
     char num[5];
     if (opt_N) {
-        int v = scan.src_line;
-        char pad = ' ';
-        if (v >= 10000) {
-            v %= 10000;
-            pad = '0';
-        }
-        num[0] = num[1] = num[2] = pad;
-        num[3] = '0';
+        const int v = scan.src_line;
+        const int w = v % 10000;
+        num[0] = static_cast<char>('0' + w / 1000);
+        num[1] = static_cast<char>('0' + w / 100 % 10);
+        num[2] = static_cast<char>('0' + w / 10 % 10);
+        num[3] = static_cast<char>('0' + w % 10);
         num[4] = ' ';
-        for (int i = 3; v > 0 && i >= 0; --i, v /= 10) num[i] = static_cast<char>('0' + v % 10);
+        // Below 10000 the leading zeros are blanks.
+        if (v < 10000)
+            for (int i = 0; i < 3 && num[i] == '0'; ++i) num[i] = ' ';
     }
     if (opt_C) {
         std::string& line = lst.line_out;
@@ -207,7 +221,7 @@ void list_line(bool show_margin, std::string_view text) {
 void print_line() {
     const bool show_margin = indent != 0 && (scan.in_qv || opt_A);
     const std::string_view text = trimmed(scan.line, show_margin || scan.angle_line);
-    keep_line(show_margin ? std::string_view(lst.margin) : std::string_view(), text);
+    if (outline.page) keep_line(show_margin ? std::string_view(lst.margin) : std::string_view(), text);
     if (opt_L) list_line(show_margin, text);
     // The margin moves on with the listing, and for the page also without it.
     if ((opt_L || outline.page) && lst.margin_due) {

@@ -252,16 +252,32 @@ void vars_report() {
 
 void xref_report() {
     lst.force_pause = true;
+    // Names compare as their texts do; each name's first eight bytes as one
+    // number (big-endian, zeros after a shorter name) settle most
+    // comparisons, and only equal ones look at the texts.
+    std::vector<std::uint64_t> head(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::uint64_t k = 0;
+        for (std::size_t j = 0; j < 8; ++j)
+            k = k << 8 | (j < names[i].size() ? static_cast<unsigned char>(names[i][j]) : 0u);
+        head[i] = k;
+    }
+    auto name_less = [&head](int a, int b) {
+        const std::uint64_t ka = a >= 0 && static_cast<std::size_t>(a) < head.size() ? head[static_cast<std::size_t>(a)] : 0;
+        const std::uint64_t kb = b >= 0 && static_cast<std::size_t>(b) < head.size() ? head[static_cast<std::size_t>(b)] : 0;
+        if (ka != kb) return ka < kb;
+        return name_text(a) < name_text(b);
+    };
     std::vector<std::size_t> order(func_table.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [](std::size_t a, std::size_t b) {
+    std::stable_sort(order.begin(), order.end(), [&name_less](std::size_t a, std::size_t b) {
         const func_rec& x = func_table[a];
         const func_rec& y = func_table[b];
-        if (x.fr_owner != y.fr_owner) return name_text(x.fr_owner) < name_text(y.fr_owner);
+        if (x.fr_owner != y.fr_owner) return name_less(x.fr_owner, y.fr_owner);
         bool dx = x.fr_kind & kind_def, dy = y.fr_kind & kind_def;
         if (dx != dy) return dx;
         if (dx) return false;
-        return name_text(x.fr_target) < name_text(y.fr_target);
+        return name_less(x.fr_target, y.fr_target);
     });
     // Who refers to each name, in table order (library loads excluded).
     std::unordered_map<int, std::vector<int>> callers;

@@ -524,10 +524,13 @@ private:
     std::size_t longest_ = 0;
 };
 
+// Made at the start (the lists are constants): a lookup needs no check
+// that they are made.
+WordIndex builtins_index(builtin_funcs), lang_words_index(lang_words);
+
 WordIndex* fixed_index(std::string_view list) {
-    static WordIndex builtins(builtin_funcs), words(lang_words);
-    if (list.data() == builtin_funcs.data() && list.size() == builtin_funcs.size()) return &builtins;
-    if (list.data() == lang_words.data() && list.size() == lang_words.size()) return &words;
+    if (list.data() == builtin_funcs.data() && list.size() == builtin_funcs.size()) return &builtins_index;
+    if (list.data() == lang_words.data() && list.size() == lang_words.size()) return &lang_words_index;
     return nullptr;
 }
 

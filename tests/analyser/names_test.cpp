@@ -2,6 +2,9 @@
 // last file, byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "analyser/analysis/names.h"
 #include "pc/machine.h"
 #include "qvflow_fixture.h"
@@ -105,6 +108,22 @@ TEST_F(QvFixture, LongNamesBuiltinNamesAndLinesWithoutOwner) {
                    "\n  * Nothing *\n\n  * Nothing * \n--------> Len in B.TLB ---------->"
                    "\n  * Nothing *\n"));
     EXPECT_FALSE(shown("Doubly-defined"));
+}
+
+// The cross-reference orders the functions by their whole names, also
+// names alike in their first eight characters, whatever order they were
+// defined in.
+TEST_F(QvFixture, CrossReferenceOrdersByTheWholeName) {
+    h.write_file("C.TLB", lines({"<<qvcode>>", "Function LONGNAME_B", "Return", "Function LONGNAMF", "Return",
+                                 "Function LONGNAME_A", "Return", "Function LONGNAME", "Return",
+                                 "Function LONGNAMa", "Return"}));
+    const std::string out = listing({"C.TLB", "-L", "-V"});
+    std::vector<std::size_t> at;
+    for (const char* n : {"LONGNAME", "LONGNAME_A", "LONGNAME_B", "LONGNAMF", "LONGNAMa"}) {
+        at.push_back(out.find(std::string("--------> ") + n + " in C.TLB"));
+        ASSERT_NE(at.back(), std::string::npos) << n;
+    }
+    EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << out;
 }
 
 TEST_F(QvFixture, InternKeepsOneCopyPerName) {
