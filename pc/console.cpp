@@ -440,6 +440,17 @@ void append_row_text(std::string& out, int row) {
     }
     // At most 255 cells of at most 3 bytes each.
     char text[255 * 3];
+    // A row of printable ASCII alone (most rows) is its bytes as they are.
+    bool plain = true;
+    for (int col = 0; col < end; ++col) {
+        const auto ch = static_cast<std::uint8_t>(cells[col]);
+        plain &= ch >= 0x20 && ch < 0x7F;
+    }
+    if (plain) {
+        for (int col = 0; col < end; ++col) text[col] = static_cast<char>(cells[col]);
+        out.append(text, static_cast<std::size_t>(end));
+        return;
+    }
     std::size_t n = 0;
     for (int col = 0; col < end; ++col) {
         auto ch = static_cast<std::uint8_t>(cells[col]);

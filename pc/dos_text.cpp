@@ -75,6 +75,18 @@ int DosLineReader::peek() {
 
 bool DosLineReader::read_line(std::string& out, std::size_t max_chars) {
     if (done_) return false;
+    // Most lines lie in the buffer whole, shorter than the limit and ended
+    // by LF or CR LF (or a CR not at the buffer's end): taken at once.
+    if (pos_ < len_) {
+        const std::size_t lim = std::min(len_, pos_ + max_chars);
+        const std::size_t n = plain_run(buf_.data() + pos_, buf_.data() + lim);
+        const std::size_t end = pos_ + n;
+        if (n < max_chars && end + 1 < len_ && (buf_[end] == '\n' || buf_[end] == '\r')) {
+            out.assign(buf_.data() + pos_, n);
+            pos_ = end + 1 + (buf_[end] == '\r' && buf_[end + 1] == '\n' ? 1 : 0);
+            return true;
+        }
+    }
     out.clear();
     for (;;) {
         // The bytes up to the next line end, tab or Ctrl-Z go over at once.

@@ -1,7 +1,6 @@
 #include "analyser/analysis/names.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "analyser/analysis/console.h"
@@ -138,14 +137,37 @@ void print_var_list(const VarList& list, std::string_view title) {
     for (const std::string* s : sorted) col = put_item(*s, col);
 }
 
-void callers_of(int owner, const std::unordered_map<int, std::vector<int>>& callers) {
-    auto it = callers.find(owner);
-    if (it == callers.end() || it->second.empty()) {
+// Who refers to each stored name, in table order (library loads
+// excluded): the referring names of name t are owners[start[t]] up to
+// owners[start[t + 1]].
+struct Callers {
+    std::vector<std::size_t> start;
+    std::vector<int> owners;
+
+    Callers() : start(names.size() + 1, 0) {
+        auto counts = [](const func_rec& r) {
+            return !(r.fr_kind & kind_def) && r.fr_kind != kind_lib_load && r.fr_target >= 0 &&
+                   static_cast<std::size_t>(r.fr_target) < names.size();
+        };
+        for (const func_rec& r : func_table)
+            if (counts(r)) ++start[static_cast<std::size_t>(r.fr_target) + 1];
+        for (std::size_t t = 1; t < start.size(); ++t) start[t] += start[t - 1];
+        owners.resize(start.back());
+        std::vector<std::size_t> next(start.begin(), start.end() - 1);
+        for (const func_rec& r : func_table)
+            if (counts(r)) owners[next[static_cast<std::size_t>(r.fr_target)]++] = r.fr_owner;
+    }
+};
+
+void callers_of(int owner, const Callers& callers) {
+    const auto t = static_cast<std::size_t>(owner);
+    if (owner < 0 || t + 1 >= callers.start.size() || callers.start[t] == callers.start[t + 1]) {
         say("  * Nothing * ");
         return;
     }
     int col = 0;
-    for (int o : it->second) col = put_item(pc::name_part(name_text(o)), col);
+    for (std::size_t i = callers.start[t]; i < callers.start[t + 1]; ++i)
+        col = put_item(pc::name_part(name_text(callers.owners[i])), col);
 }
 
 }  // namespace
@@ -279,11 +301,7 @@ void xref_report() {
         if (dx) return false;
         return name_less(x.fr_target, y.fr_target);
     });
-    // Who refers to each name, in table order (library loads excluded).
-    std::unordered_map<int, std::vector<int>> callers;
-    for (const func_rec& r : func_table)
-        if (!(r.fr_kind & kind_def) && r.fr_kind != kind_lib_load)
-            callers[r.fr_target].push_back(r.fr_owner);
+    const Callers callers;
 
     int counter = 1;
     int col = 0;
