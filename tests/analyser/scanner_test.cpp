@@ -160,6 +160,13 @@ TEST_F(QvFixture, KeywordLookup) {
     EXPECT_EQ(qv::kw_lookup("Fo"), 0);
     EXPECT_EQ(qv::kw_lookup("End"), qv::kw_end);
     EXPECT_EQ(qv::kw_lookup("Endq"), qv::kw_endqvcode);  // the first keyword it abbreviates
+    // Past the eighth character too.
+    EXPECT_EQ(qv::kw_lookup("endQVcode"), qv::kw_endqvcode);
+    EXPECT_EQ(qv::kw_lookup("PARAMETERS"), qv::kw_parameters);
+    EXPECT_EQ(qv::kw_lookup("Parameterz"), 0);
+    EXPECT_EQ(qv::kw_lookup("Parameterss"), 0);
+    EXPECT_EQ(qv::kw_lookup("Otherwis"), qv::kw_otherwise);
+    EXPECT_EQ(qv::kw_lookup("Otherwiso"), 0);
     EXPECT_EQ(qv::kw_name(qv::kw_docase), "DoCase");
     EXPECT_EQ(qv::list_find(qv::lang_words, "dbfs"), 7);
     EXPECT_EQ(qv::list_find(std::string_view("AB\0CD\0\0EF\0", 10), "cd"), 2);
