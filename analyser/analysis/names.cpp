@@ -10,6 +10,7 @@
 #include "analyser/analysis/scanner.h"
 #include "analyser/analysis/state.h"
 #include "pc/dos_names.h"
+#include "pc/dos_out_file.h"
 #include "pc/dos_path_pieces.h"
 #include "pc/machine.h"
 
@@ -91,16 +92,28 @@ TableIndex table_index;
 
 // The reports are put together here and go out a section at a time (and
 // every 64 KiB), as one out_str of what would otherwise be many.
-std::string report;
-void say(std::string_view text) { report += text; }
+struct Report {
+    std::vector<char> text;  // its first `used` bytes are the report so far
+    std::size_t used = 0;
+
+    std::size_t size() const { return used; }
+    void clear() { used = 0; }
+    void add(std::string_view s) {
+        if (s.size() > text.size() - used) text.resize(std::max(2 * text.size(), used + s.size() + 4096));
+        pc::copy_bytes(text.data() + used, s.data(), s.size());
+        used += s.size();
+    }
+};
+Report report;
+void say(std::string_view text) { report.add(text); }
 void said() {
     // Taken out first: a run ended inside (Esc at a pause) leaves nothing
     // behind for the next.
-    std::string text;
-    text.swap(report);
-    out_str(text);
-    text.clear();
-    report.swap(text);
+    Report r;
+    std::swap(r, report);
+    out_str(std::string_view(r.text.data(), r.used));
+    r.clear();
+    std::swap(r, report);
 }
 
 // An item of a list, two blanks before it, on the next line when it would
