@@ -69,7 +69,7 @@ bool Stream::fill() {
     return true;
 }
 
-int Stream::get() {
+int Stream::get_more() {
     switch (mode_) {
     case Mode::read_file:
         if (buf_pos_ == buf_len_ && (eof_ || !fill())) break;
@@ -99,7 +99,7 @@ bool Stream::flush() {
     return !failed_;
 }
 
-void Stream::put(std::uint8_t b) {
+void Stream::put_more(std::uint8_t b) {
     if (mode_ == Mode::write_mem) {
         mem_.push_back(static_cast<char>(b));
     } else if (mode_ == Mode::write_file) {

@@ -49,11 +49,17 @@ public:
     bool is_open() const { return mode_ != Mode::closed; }
 
     // Next byte, or -1 at the end of the data (which sets the end flag).
-    int get();
+    // A byte already in the file buffer is taken inline.
+    int get() { return mode_ == Mode::read_file && buf_pos_ < buf_len_ ? buf_[buf_pos_++] : get_more(); }
     // True once a read has tried to go past the end.
     bool eof() const { return eof_; }
 
-    void put(std::uint8_t b);
+    void put(std::uint8_t b) {
+        if (mode_ == Mode::write_file && buf_len_ < buf_size)
+            buf_[buf_len_++] = b;
+        else
+            put_more(b);
+    }
     void write(const void* p, std::size_t n);
     // True when some write of this stream has failed.
     bool failed() const { return failed_; }
@@ -72,6 +78,8 @@ private:
     enum class Mode { closed, read_file, write_file, read_mem, write_mem };
     bool fill();
     bool flush();
+    int get_more();
+    void put_more(std::uint8_t b);
 
     Mode mode_ = Mode::closed;
     int handle_ = -1;
