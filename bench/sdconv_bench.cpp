@@ -6,17 +6,72 @@
 // memory message, as on DOS; so the runs here give the PC 8 MiB
 // (PC_MEMORY=8192, room for some 200,000 names).  Each iteration converts
 // a fresh copy of the folder made by `cp -r` just before: the floor of
-// moving the same bytes.  Shown per size: sdconv's time, and as counters
-// the copy's (cp_s), the ratio to it, the cost per design (us_per_design),
-// the peak memory and the folder's bytes.
+// moving the same bytes.  A second fresh copy gets the floor of the
+// conversion itself (conversion_floor below).  Shown per size: sdconv's
+// time, and as counters the copy's (cp_s), the ratio to it, the floor's
+// (floor_s) and the ratio to that (floor_ratio), the cost per design
+// (us_per_design), the peak memory and the folder's bytes.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "bench/bench_run.h"
 #include "design_fixtures.h"
 
 namespace {
+
+// The floor of a conversion: a child that makes only the system calls
+// converting the folder's designs needs: it lists the folder, and for each
+// design, in name order, opens, reads and closes it, renames it to .OSD,
+// then creates, writes and closes the new design and its dictionary (every
+// design of the folder has one), writing back the bytes it read.  Its wall
+// time from the fork to its end; status 0 when every call worked.
+bench::Result conversion_floor(const bench::fs::path& dir) {
+    bench::Result r;
+    const auto t0 = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(dir.c_str()) != 0) ::_exit(127);
+        std::vector<std::string> names;
+        DIR* d = ::opendir(".");
+        if (!d) ::_exit(1);
+        while (dirent* e = ::readdir(d)) {
+            const std::string n = e->d_name;
+            if (n.size() > 3 && n.compare(n.size() - 3, 3, ".SD") == 0) names.push_back(n);
+        }
+        ::closedir(d);
+        std::sort(names.begin(), names.end());
+        static char buf[1 << 16];
+        for (const std::string& n : names) {
+            const std::string base = n.substr(0, n.size() - 3);
+            int fd = ::open(n.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) ::_exit(1);
+            ssize_t len = 0;
+            for (ssize_t got; (got = ::read(fd, buf + len, sizeof buf - std::size_t(len))) > 0;) len += got;
+            ::close(fd);
+            if (::rename(n.c_str(), (base + ".OSD").c_str()) != 0) ::_exit(1);
+            for (const std::string& out : {n, base + ".DIC"}) {
+                fd = ::open(out.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+                if (fd < 0 || ::write(fd, buf, std::size_t(len)) != len || ::close(fd) != 0) ::_exit(1);
+            }
+        }
+        ::_exit(0);
+    }
+    if (pid < 0) return r;
+    int st = 0;
+    if (::waitpid(pid, &st, 0) != pid) return r;
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
 
 void Sdconv(benchmark::State& state) {
     static bench::Data data("sdconv-bench");
@@ -35,6 +90,7 @@ void Sdconv(benchmark::State& state) {
         }
     });
     bench::Totals t;
+    double floor_s = 0;
     for (auto _ : state) {
         const bench::Result f = bench::run({cp, "-r", "SRC", "RUN"}, dir);
         if (f.status != 0) {
@@ -50,10 +106,25 @@ void Sdconv(benchmark::State& state) {
             bench::fail(state, "sdconv exited with status " + std::to_string(p.status) + " or wrote no B000000.OSD");
             break;
         }
+        if (bench::run({cp, "-r", "SRC", "FLOOR"}, dir).status != 0) {
+            bench::fail(state, "cp -r of the floor's copy failed");
+            break;
+        }
+        const bench::Result c = conversion_floor(dir / "FLOOR");
+        bench::fs::remove_all(dir / "FLOOR", ec);
+        if (c.status != 0) {
+            bench::fail(state, "the floor's calls failed");
+            break;
+        }
         state.SetIterationTime(p.seconds);
         t.add(p, f);
+        floor_s += c.seconds;
     }
     bench::report(state, t, "cp_s", "us_per_design", double(designs), 1e6);
+    if (state.iterations() > 0 && floor_s > 0) {
+        state.counters["floor_s"] = floor_s / double(state.iterations());
+        state.counters["floor_ratio"] = t.program / floor_s;
+    }
     state.counters["bytes"] = double(bytes);
 }
 

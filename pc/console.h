@@ -17,7 +17,11 @@
 // showed goes to standard output as UTF-8 text with trailing blanks
 // trimmed: each row as it scrolls off the top (or is blanked with the
 // whole screen), and at the end the final screen's rows down to the last
-// one that is not blank.
+// one that is not blank.  DOS standard output to a file or pipe is held
+// and written in blocks, and all of it before anything else is written,
+// before a wait for a key, a child and the end, before the layer changes
+// or removes an existing file or directory, and when a signal or a crash
+// ends the program (only SIGKILL leaves it unwritten).
 //
 // Environment of the layer: PC_ADAPTER=ega|cga|mono picks the adapter,
 // PC_MEMORY=<KiB> the free memory, PC_DRIVES maps drives (dos.h),

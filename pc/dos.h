@@ -82,7 +82,8 @@ int dos_error();
 // Handles 0, 1 and 2 are standard input, output and error.  Writing to
 // handle 1 or 2 is DOS console output: on a terminal it goes through the
 // BIOS teletype onto the screen; without a terminal it goes to the host's
-// standard output / standard error byte for byte, in the order written.
+// standard output / standard error byte for byte, in the order written
+// (standard output that is no terminal in blocks: see console.h).
 enum OpenMode { read_only = 0, write_only = 1, read_write = 2 };
 // 3Dh: the access code is mode's low two bits (3 is error 12); sharing
 // bits above them are accepted and have no effect.
