@@ -309,17 +309,17 @@ int dos_find_first(const char* pattern, std::uint8_t attr, FindData& fd) {
                 // A pattern matches the DOS name or the host name itself
                 // ("my design.sd" finds the file listed as MYDESI~1.SD).
                 if (shown.empty() || !(wild_match(name_part, shown) || wild_match(name_part, n))) continue;
+                // Looked at through the directory being read, as its entries are.
                 struct stat st;
-                std::string host = join_host(r.host, {n});
                 Entry e;
-                if (::stat(host.c_str(), &st) != 0) {
+                if (::fstatat(::dirfd(dp), n.c_str(), &st, 0) != 0) {
                     e.listed = false;  // a dangling link
                 } else if (S_ISDIR(st.st_mode)) {
                     e.listed = want_dirs;
                     e.attrib = attr::directory;
                 } else if (S_ISREG(st.st_mode)) {
                     e.attrib = attr::archive;
-                    if (::access(host.c_str(), W_OK) != 0) e.attrib |= attr::read_only;
+                    if (::faccessat(::dirfd(dp), n.c_str(), W_OK, 0) != 0) e.attrib |= attr::read_only;
                     e.size = static_cast<std::uint32_t>(
                         std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size), 0xFFFFFFFFu));
                 } else {
