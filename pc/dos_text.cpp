@@ -73,19 +73,31 @@ int DosLineReader::peek() {
     return c;
 }
 
-bool DosLineReader::read_line(std::string& out, std::size_t max_chars) {
-    if (done_) return false;
+bool DosLineReader::whole_line(std::string_view& out, std::size_t max_chars) {
     // Most lines lie in the buffer whole, shorter than the limit and ended
     // by LF or CR LF (or a CR not at the buffer's end): taken at once.
-    if (pos_ < len_) {
-        const std::size_t lim = std::min(len_, pos_ + max_chars);
-        const std::size_t n = plain_run(buf_.data() + pos_, buf_.data() + lim);
-        const std::size_t end = pos_ + n;
-        if (n < max_chars && end + 1 < len_ && (buf_[end] == '\n' || buf_[end] == '\r')) {
-            out.assign(buf_.data() + pos_, n);
-            pos_ = end + 1 + (buf_[end] == '\r' && buf_[end + 1] == '\n' ? 1 : 0);
-            return true;
-        }
+    if (done_ || pos_ >= len_) return false;
+    const std::size_t lim = std::min(len_, pos_ + max_chars);
+    const std::size_t n = plain_run(buf_.data() + pos_, buf_.data() + lim);
+    const std::size_t end = pos_ + n;
+    if (n >= max_chars || end + 1 >= len_ || (buf_[end] != '\n' && buf_[end] != '\r')) return false;
+    out = std::string_view(buf_.data() + pos_, n);
+    pos_ = end + 1 + (buf_[end] == '\r' && buf_[end + 1] == '\n' ? 1 : 0);
+    return true;
+}
+
+bool DosLineReader::read_line(std::string_view& out, std::size_t max_chars) {
+    if (whole_line(out, max_chars)) return true;
+    if (!read_line(line_, max_chars)) return false;
+    out = line_;
+    return true;
+}
+
+bool DosLineReader::read_line(std::string& out, std::size_t max_chars) {
+    if (done_) return false;
+    if (std::string_view line; whole_line(line, max_chars)) {
+        out.assign(line);
+        return true;
     }
     out.clear();
     for (;;) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pc {
@@ -32,15 +33,23 @@ public:
     // The next line into `out`, at most `max_chars` characters; false at
     // the end of the file.
     bool read_line(std::string& out, std::size_t max_chars);
+    // The same, as a view that holds until the next read: into the read
+    // buffer itself for a line that lies in it whole (most lines), else
+    // into a string of the reader's own.
+    bool read_line(std::string_view& out, std::size_t max_chars);
 
 private:
     int get();
     int peek();
+    // A line that lies in the buffer whole, as a view into it; false (and
+    // nothing read) for any other.
+    bool whole_line(std::string_view& out, std::size_t max_chars);
 
     int fd_ = -1;
     AtEnd at_end_;
     std::size_t buffer_;
     std::vector<char> buf_;
+    std::string line_;  // the last line read as a view, when not in buf_
     std::size_t pos_ = 0, len_ = 0;
     bool done_ = false;
 };

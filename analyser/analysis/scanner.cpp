@@ -618,7 +618,7 @@ int read_token(const SepSet& seps) {
         ++scan.src_line;
         scan.lpos = 0;
     }
-    const std::string& l = scan.line;
+    const std::string_view l = scan.line;
     std::size_t& p = scan.lpos;
     const std::array<bool, 256>& sep = seps.in;
     auto is_sep_char = [&](char c) { return sep[static_cast<unsigned char>(c)]; };

@@ -45,6 +45,7 @@ struct LineReader {
     void start(int handle) { rd.start(handle); }
     void stop() { rd.stop(); }
     bool read_line(std::string& out, std::size_t cap) { return rd.read_line(out, cap - 1); }
+    bool read_line(std::string_view& out, std::size_t cap) { return rd.read_line(out, cap - 1); }
 };
 
 struct StackEntry {
@@ -55,7 +56,7 @@ struct StackEntry {
 // Everything that lives for one file (and the token reader).
 struct ScanState {
     LineReader rd;
-    std::string line;        // the current source line, as read
+    std::string_view line;   // the current source line, as read (until the next read)
     std::size_t lpos = 0;    // read position in it
     std::string_view tok;    // the last token, a part of line
     char tok_delim = 0;

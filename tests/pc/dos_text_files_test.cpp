@@ -25,6 +25,14 @@ Lines read_all(const std::string& bytes, std::size_t max_chars, DosLineReader::A
     Lines got;
     std::string line;
     while (rd.read_line(line, max_chars) && got.size() < 10000) got.push_back(line);
+    // Read as views (into the buffer, or the reader's own string), the
+    // lines are the same.
+    pc::File again(pc::dos_open("T.TXT"));
+    DosLineReader view_rd(again.handle(), at_end, buffer);
+    Lines views;
+    std::string_view view;
+    while (view_rd.read_line(view, max_chars) && views.size() < 10000) views.emplace_back(view);
+    EXPECT_EQ(views, got);
     return got;
 }
 
