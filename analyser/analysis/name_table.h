@@ -46,6 +46,15 @@ inline std::uint64_t name_hash(std::string_view s) {
     return h ^ (h >> 32);
 }
 
+// Equal without regard to ASCII case; most names found are spelt alike,
+// byte for byte, which is looked at first.
+inline bool same_name(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && pc::ascii_upper(a[i]) != pc::ascii_upper(b[i])) return false;
+    return true;
+}
+
 template <class V>
 class NameTable {
 public:
@@ -57,7 +66,7 @@ public:
             const std::uint32_t s = slots_[i];
             if (s == 0) return nullptr;
             Entry& e = entries_[s - 1];
-            if (e.hash == hash && pc::ascii_same(e.key, name)) return &e.value;
+            if (e.hash == hash && same_name(e.key, name)) return &e.value;
         }
     }
     V* find(std::string_view name) { return find(name, name_hash(name)); }
