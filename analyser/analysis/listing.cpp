@@ -181,11 +181,22 @@ void list_line(bool show_margin, std::string_view text) {
     char num[5];
     if (opt_N) {
         const int v = scan.src_line;
-        const int w = v % 10000;
-        num[0] = static_cast<char>('0' + w / 1000);
-        num[1] = static_cast<char>('0' + w / 100 % 10);
-        num[2] = static_cast<char>('0' + w / 10 % 10);
-        num[3] = static_cast<char>('0' + w % 10);
+        char* d = lst.digits;
+        if (lst.number_of >= 0 && v == lst.number_of + 1) {
+            // One more: 9999 goes on to 0000.
+            for (int i = 3; i >= 0 && ++d[i] > '9'; --i) d[i] = '0';
+        } else {
+            const int w = v % 10000;
+            d[0] = static_cast<char>('0' + w / 1000);
+            d[1] = static_cast<char>('0' + w / 100 % 10);
+            d[2] = static_cast<char>('0' + w / 10 % 10);
+            d[3] = static_cast<char>('0' + w % 10);
+        }
+        lst.number_of = v;
+        num[0] = d[0];
+        num[1] = d[1];
+        num[2] = d[2];
+        num[3] = d[3];
         num[4] = ' ';
         // Below 10000 the leading zeros are blanks.
         if (v < 10000)

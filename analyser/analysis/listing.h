@@ -17,6 +17,10 @@ struct ListingState {
     long screen_lines = 0;
     bool force_pause = false;
     std::string line_out;  // the listing line being put together
+    // The last four digits of the line number last listed (numbers go up
+    // one at a time, so the next one is counted on from these).
+    int number_of = -1;
+    char digits[4] = {'0', '0', '0', '0'};
 };
 
 extern ListingState lst;
