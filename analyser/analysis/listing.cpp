@@ -1,5 +1,7 @@
 #include "analyser/analysis/listing.h"
 
+#include <cstring>
+
 #include "analyser/analysis/console.h"
 #include "analyser/analysis/outline.h"
 #include "analyser/analysis/scanner.h"
@@ -178,34 +180,53 @@ namespace {
 void list_line(bool show_margin, std::string_view text) {
     // Four columns and a blank: right-aligned below 10000, from there
     // on the last four digits with their zeros.
-    char num[5];
+    // The number is put together in a register and stored at once (bytes
+    // stored one by one and read back four at a time would stall).
+    char num[8];
     if (opt_N) {
         const int v = scan.src_line;
-        char* d = lst.digits;
+        unsigned d0, d1, d2, d3;
         if (lst.number_of >= 0 && v == lst.number_of + 1) {
             // One more: 9999 goes on to 0000.
-            for (int i = 3; i >= 0 && ++d[i] > '9'; --i) d[i] = '0';
+            const std::uint32_t x = lst.digits;
+            d0 = x & 0xFF;
+            d1 = x >> 8 & 0xFF;
+            d2 = x >> 16 & 0xFF;
+            d3 = x >> 24;
+            if (++d3 > '9') {
+                d3 = '0';
+                if (++d2 > '9') {
+                    d2 = '0';
+                    if (++d1 > '9') {
+                        d1 = '0';
+                        if (++d0 > '9') d0 = '0';
+                    }
+                }
+            }
         } else {
-            const int w = v % 10000;
-            d[0] = static_cast<char>('0' + w / 1000);
-            d[1] = static_cast<char>('0' + w / 100 % 10);
-            d[2] = static_cast<char>('0' + w / 10 % 10);
-            d[3] = static_cast<char>('0' + w % 10);
+            const auto w = static_cast<unsigned>(v % 10000);
+            d0 = '0' + w / 1000;
+            d1 = '0' + w / 100 % 10;
+            d2 = '0' + w / 10 % 10;
+            d3 = '0' + w % 10;
         }
         lst.number_of = v;
-        num[0] = d[0];
-        num[1] = d[1];
-        num[2] = d[2];
-        num[3] = d[3];
-        num[4] = ' ';
+        lst.digits = d0 | d1 << 8 | d2 << 16 | d3 << 24;
         // Below 10000 the leading zeros are blanks.
-        if (v < 10000)
-            for (int i = 0; i < 3 && num[i] == '0'; ++i) num[i] = ' ';
+        if (v < 10000 && d0 == '0') {
+            d0 = ' ';
+            if (d1 == '0') {
+                d1 = ' ';
+                if (d2 == '0') d2 = ' ';
+            }
+        }
+        const std::uint64_t n = d0 | d1 << 8 | d2 << 16 | std::uint64_t{d3} << 24 | std::uint64_t{' '} << 32;
+        std::memcpy(num, &n, sizeof n);
     }
     if (opt_C) {
         std::string& line = lst.line_out;
         line.assign(1, '\n');
-        if (opt_N) line.append(num, sizeof num);
+        if (opt_N) line.append(num, 5);
         if (show_margin) line += lst.margin;
         line += text;
         out_str(line);
@@ -215,7 +236,7 @@ void list_line(bool show_margin, std::string_view text) {
     // with --utf8, CR LF without).
     show_msg(false);
     if (!out_on || !out_file().is_open()) return;
-    const std::string_view number = opt_N ? std::string_view(num, sizeof num) : std::string_view();
+    const std::string_view number = opt_N ? std::string_view(num, 5) : std::string_view();
     const std::string_view margin = show_margin ? std::string_view(lst.margin) : std::string_view();
     if (outline.utf8) {
         put_utf8("\n");

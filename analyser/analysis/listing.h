@@ -4,6 +4,7 @@
 // the function header shown on the screen.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -20,7 +21,7 @@ struct ListingState {
     // The last four digits of the line number last listed (numbers go up
     // one at a time, so the next one is counted on from these).
     int number_of = -1;
-    char digits[4] = {'0', '0', '0', '0'};
+    std::uint32_t digits = 0x30303030;  // "0000", the first digit lowest
 };
 
 extern ListingState lst;

@@ -618,26 +618,29 @@ int read_token(const SepSet& seps) {
         ++scan.src_line;
         scan.lpos = 0;
     }
+    // The position is kept in a local while the bytes are looked at (a
+    // byte read could be the stored position, for all the compiler knows).
     const std::string_view l = scan.line;
-    std::size_t& p = scan.lpos;
+    std::size_t p = scan.lpos;
     const std::array<bool, 256>& sep = seps.in;
     auto is_sep_char = [&](char c) { return sep[static_cast<unsigned char>(c)]; };
     while (p < l.size() && l[p] == ' ') ++p;
-    std::size_t b = p;
+    const std::size_t b = p;
     while (p < l.size() && !is_sep_char(l[p])) ++p;
-    scan.tok = std::string_view(l).substr(b, p - b);
-    if (p >= l.size()) {
-        scan.tok_delim = 0;
-        return 1;
+    scan.tok = l.substr(b, p - b);
+    char delim = 0;
+    if (p < l.size()) {
+        delim = l[p++];
+        if (delim == ' ') {
+            while (p < l.size() && l[p] == ' ') ++p;
+            if (p >= l.size())
+                delim = 0;
+            else if (is_sep_char(l[p]))
+                delim = l[p++];
+        }
     }
-    scan.tok_delim = l[p++];
-    if (scan.tok_delim == ' ') {
-        while (p < l.size() && l[p] == ' ') ++p;
-        if (p >= l.size())
-            scan.tok_delim = 0;
-        else if (is_sep_char(l[p]))
-            scan.tok_delim = l[p++];
-    }
+    scan.tok_delim = delim;
+    scan.lpos = p;
     return 1;
 }
 }  // namespace
