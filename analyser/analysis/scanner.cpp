@@ -560,36 +560,53 @@ int list_find(std::string_view list, std::string_view word, std::uint64_t hash) 
     return list_find(list, word);
 }
 
+namespace {
+
+// A keyword matches a word that is the whole keyword, or a start of it of
+// 4 or more characters (the first match in list order).  The keywords that
+// a word of its first letter and its length could match are listed for
+// each pair beforehand, in list order, in capitals.
+struct Keyword {
+    int n;
+    char upper[16];
+};
+constexpr std::size_t longest_keyword = 15;
+using KeywordTable = std::array<std::array<std::vector<Keyword>, longest_keyword + 1>, 26>;
+
+KeywordTable make_keyword_table() {
+    KeywordTable t;
+    int n = 0;
+    std::size_t i = 0;
+    while (i < kw_list.size()) {
+        std::size_t j = i;
+        while (j < kw_list.size() && kw_list[j] != ' ') ++j;
+        ++n;
+        const std::string_view kw = kw_list.substr(i, j - i);
+        i = j + 1;
+        if (kw.empty() || kw.size() > longest_keyword) continue;
+        const char first = pc::ascii_upper(kw[0]);
+        if (first < 'A' || first > 'Z') continue;
+        Keyword k{n, {}};
+        for (std::size_t c = 0; c < kw.size(); ++c) k.upper[c] = pc::ascii_upper(kw[c]);
+        for (std::size_t size = 1; size <= longest_keyword; ++size)
+            if (size == kw.size() || (size >= 4 && size < kw.size()))
+                t[static_cast<std::size_t>(first - 'A')][size].push_back(k);
+    }
+    return t;
+}
+
+// Made at the start (the list is a constant).
+const KeywordTable keyword_table = make_keyword_table();
+
+}  // namespace
+
 int kw_lookup(std::string_view word) {
-    // A keyword matches only a word that begins with its first letter (the
-    // whole keyword, or an abbreviation from its start), so only the
-    // keywords of that letter are tried, in list order.
-    struct Keyword {
-        int n;
-        std::string upper;  // the keyword in capitals
-    };
-    static const auto by_letter = [] {
-        std::array<std::vector<Keyword>, 256> b;
-        int n = 0;
-        std::size_t i = 0;
-        while (i < kw_list.size()) {
-            std::size_t j = i;
-            while (j < kw_list.size() && kw_list[j] != ' ') ++j;
-            ++n;
-            if (j > i)
-                b[static_cast<unsigned char>(pc::ascii_upper(kw_list[i]))].push_back(
-                    {n, pc::ascii_upper(kw_list.substr(i, j - i))});
-            i = j + 1;
-        }
-        return b;
-    }();
-    if (word.empty()) return 0;
-    for (const Keyword& k : by_letter[static_cast<unsigned char>(pc::ascii_upper(word[0]))]) {
-        const std::string& kw = k.upper;
-        // The whole keyword, or a start of it of 4 or more characters.
-        if (word.size() > kw.size() || (word.size() < kw.size() && word.size() < 4)) continue;
+    if (word.empty() || word.size() > longest_keyword) return 0;
+    const char first = pc::ascii_upper(word[0]);
+    if (first < 'A' || first > 'Z') return 0;
+    for (const Keyword& k : keyword_table[static_cast<std::size_t>(first - 'A')][word.size()]) {
         std::size_t m = 1;
-        while (m < word.size() && pc::ascii_upper(word[m]) == kw[m]) ++m;
+        while (m < word.size() && pc::ascii_upper(word[m]) == k.upper[m]) ++m;
         if (m == word.size()) return k.n;
     }
     return 0;
