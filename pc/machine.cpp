@@ -64,6 +64,8 @@ int page_size_cells() {
 // First cell of display page `page` in the installed adapter's memory.
 std::uint16_t* page_cells(int page) {
     std::uint16_t* base = video_ram(video_segment());
+    // Page 0, the one nearly always shown, starts the memory (no divisions).
+    if (page == 0) return base;
     int size = page_size_cells();
     int pages = std::max(1, video_cells / size);
     return base + (page % pages) * size;
@@ -244,7 +246,9 @@ std::uint16_t video_segment() { return m().cfg.adapter == Adapter::mono ? 0xB000
 
 int screen_rows() {
     int cols = screen_cols();
-    return std::clamp(peekw(bda::seg, bda::page_size) / 2 / cols, 1, video_cells / cols);
+    // The page's rows, at most the video memory's: one division, as the
+    // smaller of the two sizes over the width is the smaller quotient.
+    return std::max(1, std::min(peekw(bda::seg, bda::page_size) / 2, video_cells) / cols);
 }
 
 int screen_cols() { return std::clamp(static_cast<int>(peekw(bda::seg, bda::columns)), 1, 255); }
