@@ -1,7 +1,6 @@
 #include "analyser/analysis/names.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "analyser/analysis/console.h"
 #include "analyser/analysis/listing.h"
@@ -54,13 +53,28 @@ struct TableIndex {
     std::size_t owners_seen = 0;
     // The targets referred to by the records from targets_from on (the
     // current owner's section); every record there is the current owner's.
-    std::unordered_set<int> targets;
+    // A target is among them when its mark is the current generation (a
+    // new section starts a new generation instead of clearing the marks).
+    std::vector<std::uint32_t> target_mark;
+    std::uint32_t generation = 1;
     std::size_t targets_from = 0, targets_seen = 0;
+
+    bool has_target(int id) const {
+        return id >= 0 && static_cast<std::size_t>(id) < target_mark.size() &&
+               target_mark[static_cast<std::size_t>(id)] == generation;
+    }
+    void mark_target(int id) {
+        if (id < 0) return;
+        const auto i = static_cast<std::size_t>(id);
+        if (i >= target_mark.size()) target_mark.resize(i + 1, 0);
+        target_mark[i] = generation;
+    }
 
     void clear() {
         owner_has_records.clear();
         owners_seen = 0;
-        targets.clear();
+        target_mark.clear();
+        ++generation;
         targets_from = targets_seen = 0;
     }
     void catch_up_owners() {
@@ -78,12 +92,12 @@ struct TableIndex {
     }
     void catch_up_targets() {
         if (targets_from != cur_rec || targets_seen > func_table.size() || targets_seen < targets_from) {
-            targets.clear();
+            ++generation;
             targets_from = targets_seen = cur_rec;
         }
         for (; targets_seen < func_table.size(); ++targets_seen) {
             const func_rec& r = func_table[targets_seen];
-            if (!(r.fr_kind & kind_def)) targets.insert(r.fr_target);
+            if (!(r.fr_kind & kind_def)) mark_target(r.fr_target);
         }
     }
 };
@@ -237,7 +251,7 @@ void note_ref(std::string_view name, int kind) {
     // Each owner records each target once: the records from cur_rec on
     // are the owner's, and the index holds their targets.
     table_index.catch_up_targets();
-    if (table_index.targets.count(id)) return;
+    if (table_index.has_target(id)) return;
     func_table.push_back({cur_func, id, kind});
 }
 
