@@ -114,7 +114,11 @@ void con_clear_eol() {
         con.cells[con.row * con.cols + c] = static_cast<std::uint16_t>(' ' | (attr_normal << 8));
 }
 
-void tty(std::string_view text) {
+namespace {
+// Line feed, carriage return and tab: the bytes tty acts on.
+constexpr bool is_tty_control(std::uint8_t c) { return c < 14 && ((1u << c) & (1u << '\n' | 1u << '\r' | 1u << '\t')) != 0; }
+
+void put_text(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const auto c = static_cast<std::uint8_t>(text[i]);
@@ -134,7 +138,8 @@ void tty(std::string_view text) {
             if (con.col >= con.cols) line_feed();
             const std::size_t room = static_cast<std::size_t>(con.cols - con.col);
             std::size_t j = i;
-            while (j < text.size() && j - i < room && text[j] != '\n' && text[j] != '\r' && text[j] != '\t') ++j;
+            const std::size_t end = text.size() - i < room ? text.size() : i + room;
+            while (j < end && !is_tty_control(static_cast<std::uint8_t>(text[j]))) ++j;
             if (con.cells) {
                 std::uint16_t* cell = con.cells + con.row * con.cols + con.col;
                 const auto attr = static_cast<std::uint16_t>(con.attr << 8);
@@ -144,6 +149,20 @@ void tty(std::string_view text) {
             con.col += static_cast<int>(j - i);
             i = j;
         }
+    }
+}
+
+}  // namespace
+
+void tty(std::string_view text) {
+    put_text(text);
+    sync_cursor();
+}
+
+void tty_pieces(std::initializer_list<TtyPiece> pieces) {
+    for (const TtyPiece& p : pieces) {
+        if (p.attr >= 0) con.attr = static_cast<std::uint8_t>(p.attr);
+        put_text(p.text);
     }
     sync_cursor();
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 #include "pc/machine.h"
@@ -43,6 +44,15 @@ void con_clear_eol();
 // Teletype writer: also carriage return to column 0 and tab to the next
 // multiple of 8 columns.
 void tty(std::string_view text);
+// Pieces written as tty writes them one after the other, each in its own
+// attribute (a piece without one in the attribute of the writer); the
+// last attribute given stays the writer's.  The cursor moves once, at
+// the end.
+struct TtyPiece {
+    std::string_view text;
+    int attr = -1;  // -1: the writer's attribute
+};
+void tty_pieces(std::initializer_list<TtyPiece> pieces);
 
 // Waiting read (DOS 07h): an extended key as 128 plus its scan code;
 // Ctrl-C shows "\n^C" and ends the program through the common exit.

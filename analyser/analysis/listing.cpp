@@ -1,5 +1,6 @@
 #include "analyser/analysis/listing.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "analyser/analysis/console.h"
@@ -345,25 +346,26 @@ void pause_prompt(int key) {
 }
 
 void func_header(std::string_view name) {
-    tty("\n  File:");
-    con_attr(attr_reverse);
+    // The file's name part in reverse video, blanks after it to 14 columns.
     std::string file = " ";
     file += pc::name_part(scan.cur_path);
     if (file.size() < 14) file.resize(14, ' ');
-    tty(file);
-    con_attr(attr_normal);
     // The line number right-aligned in four columns.
     std::string at = " at line";
-    std::string num = std::to_string(scan.src_line);
+    const std::string num = std::to_string(scan.src_line);
     if (num.size() < 4) at.append(4 - num.size(), ' ');
     at += num;
-    tty(at);
-    tty(", function:");
-    con_attr(attr_reverse);
-    std::string fn = " ";
-    fn += name.substr(0, 24);
-    fn += ' ';
-    tty(fn);
+    // The function's name (at most 24 bytes) in reverse video between blanks.
+    char fn[26];
+    const std::size_t fn_len = std::min<std::size_t>(name.size(), 24);
+    fn[0] = ' ';
+    if (fn_len > 0) std::memcpy(fn + 1, name.data(), fn_len);
+    fn[fn_len + 1] = ' ';
+    tty_pieces({{"\n  File:"},
+                {file, attr_reverse},
+                {at, attr_normal},
+                {", function:"},
+                {std::string_view(fn, fn_len + 2), attr_reverse}});
     con_attr(attr_normal);
 }
 

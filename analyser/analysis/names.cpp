@@ -134,17 +134,48 @@ void said() {
 // reach past column 79: the column counts the whole name; what is written
 // is its file-name part (the whole of any name without a backslash or
 // drive colon).
-int put_item(std::string_view name, int col) {
-    int len = static_cast<int>(name.size());
+// The same with the file-name part already known.
+int put_item_part(std::size_t name_size, std::string_view part, int col) {
+    int len = static_cast<int>(name_size);
     col += len + 2;
     if (col > 79) {
         say("\n");
         col = len + 2;
     }
     say("  ");
-    say(pc::name_part(name));
+    say(part);
     return col;
 }
+int put_item(std::string_view name, int col) { return put_item_part(name.size(), pc::name_part(name), col); }
+
+// The cross-reference shows the file-name part of a stored name as an
+// item's name (and so the part of that part): both worked out once per
+// name instead of once per record.
+struct NameParts {
+    std::vector<std::uint32_t> part, part_of_part;  // where each begins in the name
+
+    NameParts() : part(names.size()), part_of_part(names.size()) {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const std::string_view n = names[i];
+            const std::size_t p = pc::name_start(n);
+            part[i] = static_cast<std::uint32_t>(p);
+            part_of_part[i] = static_cast<std::uint32_t>(p + pc::name_start(n.substr(p)));
+        }
+    }
+    bool stored(int id) const { return id >= 0 && static_cast<std::size_t>(id) < part.size(); }
+    // name_part(name_text(id)).
+    std::string_view name_part(int id) const {
+        if (!stored(id)) return {};
+        return std::string_view(names[static_cast<std::size_t>(id)]).substr(part[static_cast<std::size_t>(id)]);
+    }
+    // put_item(name_part(name_text(id)), col).
+    int put(int id, int col) const {
+        if (!stored(id)) return put_item(std::string_view(), col);
+        const auto i = static_cast<std::size_t>(id);
+        const std::string_view n = names[i];
+        return put_item_part(n.size() - part[i], n.substr(part_of_part[i]), col);
+    }
+};
 
 void print_var_list(const VarList& list, std::string_view title) {
     std::vector<const std::string*> sorted;
@@ -186,7 +217,7 @@ struct Callers {
     }
 };
 
-void callers_of(int owner, const Callers& callers) {
+void callers_of(int owner, const Callers& callers, const NameParts& parts) {
     const auto t = static_cast<std::size_t>(owner);
     if (owner < 0 || t + 1 >= callers.start.size() || callers.start[t] == callers.start[t + 1]) {
         say("  * Nothing * ");
@@ -194,7 +225,7 @@ void callers_of(int owner, const Callers& callers) {
     }
     int col = 0;
     for (std::size_t i = callers.start[t]; i < callers.start[t + 1]; ++i)
-        col = put_item(pc::name_part(name_text(callers.owners[i])), col);
+        col = parts.put(callers.owners[i], col);
 }
 
 }  // namespace
@@ -311,24 +342,57 @@ void xref_report() {
             k = k << 8 | (j < names[i].size() ? static_cast<unsigned char>(names[i][j]) : 0u);
         head[i] = k;
     }
-    auto name_less = [&head](int a, int b) {
-        const std::uint64_t ka = a >= 0 && static_cast<std::size_t>(a) < head.size() ? head[static_cast<std::size_t>(a)] : 0;
-        const std::uint64_t kb = b >= 0 && static_cast<std::size_t>(b) < head.size() ? head[static_cast<std::size_t>(b)] : 0;
-        if (ka != kb) return ka < kb;
-        return name_text(a) < name_text(b);
-    };
-    std::vector<std::size_t> order(func_table.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&name_less](std::size_t a, std::size_t b) {
-        const func_rec& x = func_table[a];
-        const func_rec& y = func_table[b];
-        if (x.fr_owner != y.fr_owner) return name_less(x.fr_owner, y.fr_owner);
-        bool dx = x.fr_kind & kind_def, dy = y.fr_kind & kind_def;
-        if (dx != dy) return dx;
-        if (dx) return false;
-        return name_less(x.fr_target, y.fr_target);
+    // Each stored name's place in that order (equal names share one; a
+    // record naming no stored name sorts as the empty name, first).
+    std::vector<std::uint32_t> ids(names.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<std::uint32_t>(i);
+    std::sort(ids.begin(), ids.end(), [&head](std::uint32_t a, std::uint32_t b) {
+        if (head[a] != head[b]) return head[a] < head[b];
+        return names[a] < names[b];
     });
+    std::vector<std::uint32_t> rank(names.size());
+    std::uint32_t ranks = 0;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const std::string& t = names[ids[i]];
+        if (t.empty()) {
+            rank[ids[i]] = 0;
+            continue;
+        }
+        if (ranks == 0 || t != names[ids[i - 1]]) ++ranks;
+        rank[ids[i]] = ranks;
+    }
+    auto rank_of = [&rank](int id) -> std::uint32_t {
+        return id >= 0 && static_cast<std::size_t>(id) < rank.size() ? rank[static_cast<std::size_t>(id)] : 0;
+    };
+    // The records by owner (a count of each owner's records places them,
+    // in table order), then within each owner its definitions first and
+    // its references by target, records alike in table order.
+    std::vector<std::uint32_t> second(func_table.size());
+    std::vector<std::size_t> start(std::size_t{ranks} + 2, 0);
+    for (std::size_t i = 0; i < func_table.size(); ++i) {
+        const func_rec& x = func_table[i];
+        second[i] = (x.fr_kind & kind_def) ? 0 : (std::uint32_t{1} << 31 | rank_of(x.fr_target));
+        ++start[rank_of(x.fr_owner) + 1];
+    }
+    for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+    std::vector<std::size_t> order(func_table.size());
+    {
+        std::vector<std::size_t> next(start.begin(), start.end() - 1);
+        for (std::size_t i = 0; i < func_table.size(); ++i) order[next[rank_of(func_table[i].fr_owner)]++] = i;
+    }
+    auto by_second = [&second](std::size_t x, std::size_t y) { return second[x] < second[y]; };
+    for (std::size_t k = 0; k + 1 < start.size(); ++k) {
+        const auto first = order.begin() + static_cast<std::ptrdiff_t>(start[k]);
+        const auto last = order.begin() + static_cast<std::ptrdiff_t>(start[k + 1]);
+        if (last - first > 32) {
+            std::stable_sort(first, last, by_second);
+            continue;
+        }
+        for (auto i = first; i != last; ++i)
+            for (auto j = i; j != first && by_second(*j, *(j - 1)); --j) std::iter_swap(j, j - 1);
+    }
     const Callers callers;
+    const NameParts parts;
 
     int counter = 1;
     int col = 0;
@@ -339,9 +403,9 @@ void xref_report() {
         if (r.fr_kind & kind_def) {
             if (counter == 0) say("\n  * Nothing *");
             say("\n\n");
-            callers_of(r.fr_owner, callers);
+            callers_of(r.fr_owner, callers, parts);
             say("\n--------> ");
-            say(pc::name_part(name_text(r.fr_owner)));
+            say(parts.name_part(r.fr_owner));
             if (r.fr_target >= 0 && r.fr_target < static_cast<int>(file_list.size())) {
                 say(" in ");
                 say(file_list[static_cast<std::size_t>(r.fr_target)]);
@@ -350,7 +414,7 @@ void xref_report() {
             col = 9999;
             counter = 0;
         } else {
-            col = put_item(pc::name_part(name_text(r.fr_target)), col);
+            col = parts.put(r.fr_target, col);
             ++counter;
         }
     }
