@@ -440,11 +440,15 @@ void append_row_text(std::string& out, int row) {
     }
     // At most 255 cells of at most 3 bytes each.
     char text[255 * 3];
-    // A row of printable ASCII alone (most rows) is its bytes as they are.
+    // A row of printable ASCII alone (most rows) is its bytes as they are:
+    // copied as they are looked at.
     unsigned other = 0;  // not 0 when some cell holds another byte
-    for (int col = 0; col < end; ++col) other |= (static_cast<unsigned>(cells[col] & 0xFF) - 0x20u) > 0x5Eu;
+    for (int col = 0; col < end; ++col) {
+        const auto ch = static_cast<unsigned>(cells[col] & 0xFF);
+        other |= (ch - 0x20u) > 0x5Eu;
+        text[col] = static_cast<char>(ch);
+    }
     if (other == 0) {
-        for (int col = 0; col < end; ++col) text[col] = static_cast<char>(cells[col]);
         out.append(text, static_cast<std::size_t>(end));
         return;
     }
