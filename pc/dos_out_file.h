@@ -64,6 +64,30 @@ public:
         }
         return used_ < block_ || flush();
     }
+    // Appends the text with each line feed as CR LF: the same as puts of
+    // the runs between its line feeds and of "\r\n" one after the other
+    // (blocks go out at the same points), in one call.
+    bool put_crlf(std::string_view text) {
+        for (;;) {
+            const void* hit = text.empty() ? nullptr : std::memchr(text.data(), '\n', text.size());
+            const std::size_t run = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data())
+                                        : text.size();
+            if (!hit) return run == 0 || put(text);
+            if (run + 2 < buf_.size() - used_ && used_ + run < block_) {
+                // Neither piece fills a block before the line's end.
+                char* d = buf_.data() + used_;
+                copy_bytes(d, text.data(), run);
+                d[run] = '\r';
+                d[run + 1] = '\n';
+                used_ += run + 2;
+                if (used_ >= block_ && !flush()) return false;
+            } else {
+                if (run > 0 && !put(text.substr(0, run))) return false;
+                if (!put(std::string_view("\r\n"))) return false;
+            }
+            text.remove_prefix(run + 1);
+        }
+    }
     bool put(char c) {
         if (used_ + 1 >= buf_.size()) return put_long(std::string_view(&c, 1));
         buf_[used_++] = c;

@@ -3,14 +3,6 @@
 
 namespace pc {
 
-std::size_t name_start(std::string_view path) {
-    for (std::size_t i = path.size(); i > 0; --i)
-        if (is_dos_sep(path[i - 1])) return i;
-    return path.size() >= 2 && path[1] == ':' ? 2 : 0;
-}
-
-std::string_view name_part(std::string_view path) { return path.substr(name_start(path)); }
-
 bool has_dir(std::string_view path) { return name_start(path) > 0; }
 
 std::size_t ext_start(std::string_view path) {

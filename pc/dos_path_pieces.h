@@ -17,11 +17,19 @@ constexpr bool is_dos_sep(char c) { return c == '\\' || c == '/'; }
 
 // Where the last component begins: after the last separator; with none,
 // after a drive's colon in the second position (as the layer resolves a
-// drive); else 0.
-std::size_t name_start(std::string_view path);
+// drive); else 0.  (Inline: reports take the part of every name they
+// list.)
+inline std::size_t name_start(std::string_view path) {
+    for (std::size_t i = path.size(); i > 0; --i)
+        if (is_dos_sep(path[i - 1])) return i;
+    return path.size() >= 2 && path[1] == ':' ? 2 : 0;
+}
 
 // The last component, name and extension ("C:\QV\X.SD" -> "X.SD").
-std::string_view name_part(std::string_view path);
+inline std::string_view name_part(std::string_view path) {
+    const std::size_t start = name_start(path);
+    return std::string_view(path.data() + start, path.size() - start);
+}
 
 // True when the path has a directory part or a drive.
 bool has_dir(std::string_view path);

@@ -136,6 +136,13 @@ void out_str(std::string_view s) {
         // The common case, in one loop: runs, the messages due at each
         // line feed, CR LF.
         pc::DosOutFile& f = out_file();
+        if (scan.pending_msg.empty()) {
+            // No message is due at any of the line feeds (messages become
+            // due while lines are read, not while they are written): the
+            // lines go in as one piece.
+            if (!f.put_crlf(s)) disc_write_error();
+            return;
+        }
         for (;;) {
             const std::size_t nl = s.find('\n');
             const std::string_view run = s.substr(0, nl);

@@ -178,8 +178,10 @@ struct NameParts {
 };
 
 void print_var_list(const VarList& list, std::string_view title) {
-    std::vector<const std::string*> sorted;
-    sorted.reserve(list.items.size());
+    // The order is made in a vector kept from list to list (no memory
+    // asked for each).
+    static std::vector<const std::string*> sorted;
+    sorted.clear();
     for (const auto& s : list.items) sorted.push_back(&s);
     std::sort(sorted.begin(), sorted.end(),
               [](const std::string* a, const std::string* b) { return *a < *b; });
