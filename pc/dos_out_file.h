@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -62,6 +63,24 @@ public:
             copy_bytes(buf_.data() + used_, p.data(), p.size());
             used_ += p.size();
         }
+        return used_ < block_ || flush();
+    }
+    // Appends the first `head_len` (at most 8) bytes of `head`, in memory
+    // order, then the pieces: the same as put of the three, with the head
+    // stored at once.
+    bool put_head(std::uint64_t head, std::size_t head_len, std::string_view a, std::string_view b) {
+        const std::size_t n = head_len + a.size() + b.size();
+        if (n + 8 >= buf_.size() - used_) {
+            char bytes[8];
+            std::memcpy(bytes, &head, sizeof bytes);
+            return put({std::string_view(bytes, head_len), a, b});
+        }
+        char* d = buf_.data() + used_;
+        std::memcpy(d, &head, 8);  // room for all eight: the bytes past the head are written over or unused
+        d += head_len;
+        copy_bytes(d, a.data(), a.size());
+        copy_bytes(d + a.size(), b.data(), b.size());
+        used_ += n;
         return used_ < block_ || flush();
     }
     // Appends the text with each line feed as CR LF: the same as puts of

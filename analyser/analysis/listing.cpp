@@ -191,6 +191,7 @@ void list_line(bool show_margin, std::string_view text) {
     // The number is put together in a register and stored at once (bytes
     // stored one by one and read back four at a time would stall).
     char num[8];
+    std::uint64_t num_word = 0;  // num as it lies in memory
     if (opt_N) {
         const int v = scan.src_line;
         unsigned d0, d1, d2, d3;
@@ -230,6 +231,7 @@ void list_line(bool show_margin, std::string_view text) {
         }
         const std::uint64_t n = d0 | d1 << 8 | d2 << 16 | std::uint64_t{d3} << 24 | std::uint64_t{' '} << 32;
         std::memcpy(num, &n, sizeof n);
+        num_word = n;
     }
     if (opt_C) {
         std::string& line = lst.line_out;
@@ -251,6 +253,10 @@ void list_line(bool show_margin, std::string_view text) {
         put_utf8(number);
         put_utf8(margin);
         put_utf8(text);
+    } else if (opt_N) {
+        // CR LF and the number: seven bytes in one store.
+        if (!out_file().put_head(std::uint64_t{'\r'} | std::uint64_t{'\n'} << 8 | num_word << 16, 7, margin, text))
+            disc_write_error();
     } else if (!out_file().put({"\r\n", number, margin, text})) {
         disc_write_error();
     }
