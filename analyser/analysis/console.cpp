@@ -139,12 +139,17 @@ void put_text(std::string_view text) {
             const std::size_t room = static_cast<std::size_t>(con.cols - con.col);
             std::size_t j = i;
             const std::size_t end = text.size() - i < room ? text.size() : i + room;
-            while (j < end && !is_tty_control(static_cast<std::uint8_t>(text[j]))) ++j;
             if (con.cells) {
+                // Each glyph stored as it is looked at.
                 std::uint16_t* cell = con.cells + con.row * con.cols + con.col;
                 const auto attr = static_cast<std::uint16_t>(con.attr << 8);
-                for (std::size_t k = i; k < j; ++k)
-                    *cell++ = static_cast<std::uint16_t>(static_cast<std::uint8_t>(text[k]) | attr);
+                for (; j < end; ++j) {
+                    const auto g = static_cast<std::uint8_t>(text[j]);
+                    if (is_tty_control(g)) break;
+                    *cell++ = static_cast<std::uint16_t>(g | attr);
+                }
+            } else {
+                while (j < end && !is_tty_control(static_cast<std::uint8_t>(text[j]))) ++j;
             }
             con.col += static_cast<int>(j - i);
             i = j;
