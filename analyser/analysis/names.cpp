@@ -334,65 +334,73 @@ void vars_report() {
 
 void xref_report() {
     lst.force_pause = true;
-    // Names compare as their texts do; each name's first eight bytes as one
-    // number (big-endian, zeros after a shorter name) settle most
-    // comparisons, and only equal ones look at the texts.
-    std::vector<std::uint64_t> head(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        std::uint64_t k = 0;
-        for (std::size_t j = 0; j < 8; ++j)
-            k = k << 8 | (j < names[i].size() ? static_cast<unsigned char>(names[i][j]) : 0u);
-        head[i] = k;
-    }
-    // Each stored name's place in that order (equal names share one; a
-    // record naming no stored name sorts as the empty name, first).
-    std::vector<std::uint32_t> ids(names.size());
-    for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<std::uint32_t>(i);
-    std::sort(ids.begin(), ids.end(), [&head](std::uint32_t a, std::uint32_t b) {
-        if (head[a] != head[b]) return head[a] < head[b];
-        return names[a] < names[b];
-    });
-    std::vector<std::uint32_t> rank(names.size());
-    std::uint32_t ranks = 0;
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        const std::string& t = names[ids[i]];
-        if (t.empty()) {
-            rank[ids[i]] = 0;
-            continue;
+    // The order of the records (what it takes to work out is let go
+    // before the report is put together).
+    const std::vector<std::size_t> order = [] {
+        // Names compare as their texts do; each name's first eight bytes as one
+        // number (big-endian, zeros after a shorter name) settle most
+        // comparisons, and only equal ones look at the texts.
+        std::vector<std::uint64_t> head(names.size());
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            std::uint64_t k = 0;
+            for (std::size_t j = 0; j < 8; ++j)
+                k = k << 8 | (j < names[i].size() ? static_cast<unsigned char>(names[i][j]) : 0u);
+            head[i] = k;
         }
-        if (ranks == 0 || t != names[ids[i - 1]]) ++ranks;
-        rank[ids[i]] = ranks;
-    }
-    auto rank_of = [&rank](int id) -> std::uint32_t {
-        return id >= 0 && static_cast<std::size_t>(id) < rank.size() ? rank[static_cast<std::size_t>(id)] : 0;
-    };
-    // The records by owner (a count of each owner's records places them,
-    // in table order), then within each owner its definitions first and
-    // its references by target, records alike in table order.
-    std::vector<std::uint32_t> second(func_table.size());
-    std::vector<std::size_t> start(std::size_t{ranks} + 2, 0);
-    for (std::size_t i = 0; i < func_table.size(); ++i) {
-        const func_rec& x = func_table[i];
-        second[i] = (x.fr_kind & kind_def) ? 0 : (std::uint32_t{1} << 31 | rank_of(x.fr_target));
-        ++start[rank_of(x.fr_owner) + 1];
-    }
-    for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
-    std::vector<std::size_t> order(func_table.size());
-    {
-        std::vector<std::size_t> next(start.begin(), start.end() - 1);
-        for (std::size_t i = 0; i < func_table.size(); ++i) order[next[rank_of(func_table[i].fr_owner)]++] = i;
-    }
-    auto by_second = [&second](std::size_t x, std::size_t y) { return second[x] < second[y]; };
-    for (std::size_t k = 0; k + 1 < start.size(); ++k) {
-        const auto first = order.begin() + static_cast<std::ptrdiff_t>(start[k]);
-        const auto last = order.begin() + static_cast<std::ptrdiff_t>(start[k + 1]);
-        if (last - first > 32) {
-            std::stable_sort(first, last, by_second);
-            continue;
+        // Each stored name's place in that order (equal names share one; a
+        // record naming no stored name sorts as the empty name, first).
+        std::vector<std::uint32_t> ids(names.size());
+        for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<std::uint32_t>(i);
+        std::sort(ids.begin(), ids.end(), [&head](std::uint32_t a, std::uint32_t b) {
+            if (head[a] != head[b]) return head[a] < head[b];
+            return names[a] < names[b];
+        });
+        std::vector<std::uint32_t> rank(names.size());
+        std::uint32_t ranks = 0;
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            const std::string& t = names[ids[i]];
+            if (t.empty()) {
+                rank[ids[i]] = 0;
+                continue;
+            }
+            if (ranks == 0 || t != names[ids[i - 1]]) ++ranks;
+            rank[ids[i]] = ranks;
         }
-        for (auto i = first; i != last; ++i)
-            for (auto j = i; j != first && by_second(*j, *(j - 1)); --j) std::iter_swap(j, j - 1);
-    }
+        // Only the ranks are needed from here on.
+        std::vector<std::uint64_t>().swap(head);
+        std::vector<std::uint32_t>().swap(ids);
+        auto rank_of = [&rank](int id) -> std::uint32_t {
+            return id >= 0 && static_cast<std::size_t>(id) < rank.size() ? rank[static_cast<std::size_t>(id)] : 0;
+        };
+        // The records by owner (a count of each owner's records places them,
+        // in table order), then within each owner its definitions first and
+        // its references by target, records alike in table order.
+        std::vector<std::uint32_t> second(func_table.size());
+        std::vector<std::size_t> start(std::size_t{ranks} + 2, 0);
+        for (std::size_t i = 0; i < func_table.size(); ++i) {
+            const func_rec& x = func_table[i];
+            second[i] = (x.fr_kind & kind_def) ? 0 : (std::uint32_t{1} << 31 | rank_of(x.fr_target));
+            ++start[rank_of(x.fr_owner) + 1];
+        }
+        for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+        std::vector<std::size_t> sorted(func_table.size());
+        {
+            std::vector<std::size_t> next(start.begin(), start.end() - 1);
+            for (std::size_t i = 0; i < func_table.size(); ++i) sorted[next[rank_of(func_table[i].fr_owner)]++] = i;
+        }
+        auto by_second = [&second](std::size_t x, std::size_t y) { return second[x] < second[y]; };
+        for (std::size_t k = 0; k + 1 < start.size(); ++k) {
+            const auto first = sorted.begin() + static_cast<std::ptrdiff_t>(start[k]);
+            const auto last = sorted.begin() + static_cast<std::ptrdiff_t>(start[k + 1]);
+            if (last - first > 32) {
+                std::stable_sort(first, last, by_second);
+                continue;
+            }
+            for (auto i = first; i != last; ++i)
+                for (auto j = i; j != first && by_second(*j, *(j - 1)); --j) std::iter_swap(j, j - 1);
+        }
+        return sorted;
+    }();
     const Callers callers;
     const NameParts parts;
 
