@@ -132,26 +132,12 @@ void out_str(std::string_view s) {
         }
         return;
     }
-    if (!outline.utf8 && out_on && out_file().is_open()) {
-        // The common case, in one loop: runs, the messages due at each
-        // line feed, CR LF.
-        pc::DosOutFile& f = out_file();
-        if (scan.pending_msg.empty()) {
-            // No message is due at any of the line feeds (messages become
-            // due while lines are read, not while they are written): the
-            // lines go in as one piece.
-            if (!f.put_crlf(s)) disc_write_error();
-            return;
-        }
-        for (;;) {
-            const std::size_t nl = s.find('\n');
-            const std::string_view run = s.substr(0, nl);
-            if (!run.empty() && !f.put(run)) disc_write_error();
-            if (nl == std::string_view::npos) return;
-            if (!scan.pending_msg.empty()) show_msg(false);
-            if (!f.put(std::string_view("\r\n"))) disc_write_error();
-            s.remove_prefix(nl + 1);
-        }
+    if (!outline.utf8 && scan.pending_msg.empty() && out_on && out_file().is_open()) {
+        // The common case: no message is due at any of the line feeds
+        // (messages become due while lines are read, not while they are
+        // written), so the lines go in as one piece, CR LF for each LF.
+        if (!out_file().put_crlf(s)) disc_write_error();
+        return;
     }
     while (!s.empty()) {
         std::size_t nl = s.find('\n');
@@ -166,18 +152,6 @@ void out_str(std::string_view s) {
         out_char('\n');
         s.remove_prefix(nl + 1);
     }
-}
-
-void out_pieces(std::initializer_list<std::string_view> pieces) {
-    if (!opt_C && !outline.utf8 && out_on && out_file().is_open()) {
-        bool nl = false;
-        for (std::string_view p : pieces) nl |= has_newline(p);
-        if (!nl) {
-            if (!out_file().put(pieces)) disc_write_error();
-            return;
-        }
-    }
-    for (std::string_view p : pieces) out_str(p);
 }
 
 namespace {

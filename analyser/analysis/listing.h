@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -39,9 +38,6 @@ bool out_finish();
 
 void out_char(char c);
 void out_str(std::string_view s);
-// The pieces one after the other, as out_str of each (in one put into the
-// output file's buffer when none holds a line feed).
-void out_pieces(std::initializer_list<std::string_view> pieces);
 
 void print_line();
 
