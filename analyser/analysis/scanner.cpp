@@ -43,8 +43,6 @@ const std::string_view builtin_funcs =
     "SET_OUTPUT SPACE STR STRANGE_OUTLINE STRIPDIR STRIPTAG STRTRAN STRX SUBSTR TEXT_AT TRACE "
     "TRIM TYPE UNLOAD_FORM UPPER VAL ";
 
-const std::string_view tok_seps = tok_seps_text;
-
 ScanState scan;
 
 namespace {
@@ -80,7 +78,7 @@ struct SepSet {
 };
 
 // The sets the scanner reads with.
-constexpr SepSet tok_set(tok_seps_text), brace_set("{"), call_end_set(")*"), dquote_set("{\""),
+constexpr SepSet tok_set(tok_seps), brace_set("{"), call_end_set(")*"), dquote_set("{\""),
     squote_set("{'"), qv_end_set(";{\"'"), tem_end_set(";{");
 
 int read_token(const SepSet& seps);
@@ -662,14 +660,11 @@ int read_token(const SepSet& seps) {
 }
 }  // namespace
 
-int next_token(std::string_view seps) { return read_token(SepSet(seps)); }
-
 void skip_rest() {
     scan.lpos = scan.line.size();
     scan.tok_delim = 0;
 }
 
-void skip_to(std::string_view seps) { skip_to(SepSet(seps)); }
 
 // ---- Messages -------------------------------------------------------------------
 

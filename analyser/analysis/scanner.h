@@ -24,8 +24,7 @@ enum Kw {
 extern const std::string_view kw_list;
 extern const std::string_view lang_words;
 extern const std::string_view builtin_funcs;
-inline constexpr std::string_view tok_seps_text = " ()=-+<>[]{}'\"?,;:.!&|*/%";
-extern const std::string_view tok_seps;
+inline constexpr std::string_view tok_seps = " ()=-+<>[]{}'\"?,;:.!&|*/%";
 
 // The 1-based index of word in a list of words separated by blanks or zero
 // bytes (the list ends at an empty word), letters compared without regard
@@ -84,9 +83,7 @@ struct ScanState {
 extern ScanState scan;
 void reset_scanner();
 
-int next_token(std::string_view seps);
 void skip_rest();
-void skip_to(std::string_view seps);
 
 // A message of the current line; about_line names the line it is about
 // when that is another (the opening line of an unterminated structure).
