@@ -16,8 +16,8 @@
 
 namespace qv {
 
-// The same for names equal without regard to ASCII case (bytes of 80h and
-// above are taken as they are).
+// A hash that is the same for names equal without regard to ASCII case
+// (bytes of 80h and above are taken as they are).
 inline std::uint64_t name_hash(std::string_view s) {
     constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
     std::uint64_t h = s.size() * 0x9E3779B97F4A7C15ull;

@@ -133,8 +133,7 @@ void said() {
 // An item of a list, two blanks before it, on the next line when it would
 // reach past column 79: the column counts the whole name; what is written
 // is its file-name part (the whole of any name without a backslash or
-// drive colon).
-// The same with the file-name part already known.
+// drive colon).  put_item_part takes the file-name part already known.
 int put_item_part(std::size_t name_size, std::string_view part, int col) {
     int len = static_cast<int>(name_size);
     col += len + 2;
