@@ -24,8 +24,7 @@ std::size_t plain_run(const char* p, const char* lim) {
         if (k == 8)
             std::memcpy(&x, q, 8);
         else
-            for (std::size_t i = 0; i < k; ++i)
-                x = (x & ~(std::uint64_t{0xFF} << (8 * i))) | std::uint64_t{static_cast<unsigned char>(q[i])} << (8 * i);
+            std::memcpy(&x, q, k);  // the k bytes over the first k blanks, as eight are read
         // A high bit for each byte below 20h (and perhaps for some after
         // one, which are looked at too; bytes of 80h and above never).
         for (std::uint64_t low = (x - 0x20 * ones) & ~x & highs; low != 0; low &= low - 1) {
@@ -88,17 +87,21 @@ bool DosLineReader::whole_line(std::string_view& out, std::size_t max_chars) {
 
 bool DosLineReader::read_line(std::string_view& out, std::size_t max_chars) {
     if (whole_line(out, max_chars)) return true;
-    if (!read_line(line_, max_chars)) return false;
+    if (!read_rest(line_, max_chars)) return false;
     out = line_;
     return true;
 }
 
 bool DosLineReader::read_line(std::string& out, std::size_t max_chars) {
-    if (done_) return false;
     if (std::string_view line; whole_line(line, max_chars)) {
         out.assign(line);
         return true;
     }
+    return read_rest(out, max_chars);
+}
+
+bool DosLineReader::read_rest(std::string& out, std::size_t max_chars) {
+    if (done_) return false;
     out.clear();
     for (;;) {
         // The bytes up to the next line end, tab or Ctrl-Z go over at once.

@@ -44,6 +44,8 @@ private:
     // A line that lies in the buffer whole, as a view into it; false (and
     // nothing read) for any other.
     bool whole_line(std::string_view& out, std::size_t max_chars);
+    // Any other line, a run of bytes at a time, into `out`.
+    bool read_rest(std::string& out, std::size_t max_chars);
 
     int fd_ = -1;
     AtEnd at_end_;
