@@ -90,9 +90,11 @@ struct Held {
 
 Held held;
 
+// Writes what is held from `out` on, counting it in `out` as it goes (a
+// signal handler that comes in between writes only the rest), and empties
+// the buffer.  Only async-signal-safe calls: the handler uses it too.
 void flush_held() {
     if (held.len == 0) return;
-    held.out = 0;
     while (held.out < held.len) {
         ssize_t w = ::write(1, held.bytes + held.out, static_cast<std::size_t>(held.len - held.out));
         if (w < 0 && errno == EINTR) continue;
@@ -125,15 +127,7 @@ struct sigaction held_old[held_signal_count];
 // again when the faulting instruction runs once more.
 void on_held_signal(int sig, siginfo_t* info, void*) {
     const int saved_errno = errno;
-    const std::sig_atomic_t len = held.len;
-    for (std::sig_atomic_t at = held.out; at < len;) {
-        ssize_t w = ::write(1, held.bytes + at, static_cast<std::size_t>(len - at));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) break;
-        at += static_cast<std::sig_atomic_t>(w);
-    }
-    held.len = 0;
-    held.out = 0;
+    flush_held();
     for (int i = 0; i < held_signal_count; ++i)
         if (held_signals[i] == sig) ::sigaction(sig, &held_old[i], nullptr);
     const bool fault = (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL) && info && info->si_code > 0;
