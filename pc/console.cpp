@@ -58,11 +58,19 @@ Console& con() {
     return c;
 }
 
+// The errno of the first write to standard output that failed, or 0.
+volatile std::sig_atomic_t stdout_errno = 0;
+
+void note_stdout_failure(int fd, int e) {
+    if (fd == 1 && stdout_errno == 0) stdout_errno = e ? e : EIO;
+}
+
 void write_all(int fd, const char* data, std::size_t n) {
     while (n > 0) {
         ssize_t w = ::write(fd, data, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
+        if (w <= 0) {
+            if (w < 0 && errno == EINTR) continue;
+            note_stdout_failure(fd, w < 0 ? errno : 0);
             return;  // the host stream is gone; nothing better to do with the text
         }
         data += w;
@@ -98,7 +106,10 @@ void flush_held() {
     while (held.out < held.len) {
         ssize_t w = ::write(1, held.bytes + held.out, static_cast<std::size_t>(held.len - held.out));
         if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) break;  // the host stream is gone
+        if (w <= 0) {
+            note_stdout_failure(1, w < 0 ? errno : 0);
+            break;  // the host stream is gone
+        }
         held.out = held.out + static_cast<std::sig_atomic_t>(w);
     }
     held.len = 0;
@@ -366,6 +377,8 @@ void flush_rows_left() {
 }
 
 void flush_held_output() { flush_held(); }
+
+int stdout_write_errno() { return stdout_errno; }
 
 void host_write(int fd, const char* data, std::size_t n) {
     Console& c = con();

@@ -94,6 +94,9 @@ void flush_rows_left();
 // terminal): the layer does it before it changes or removes an existing
 // file or directory.
 void flush_held_output();
+// The errno of the first write to the host's standard output that failed
+// (a full disk, /dev/full), or 0.
+int stdout_write_errno();
 // Raw output of the console (headless: host stdout/stderr).
 void host_write(int fd, const char* data, std::size_t n);
 void ring_bell();

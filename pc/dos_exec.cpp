@@ -13,6 +13,7 @@
 #include "pc/dos.h"
 #include "pc/dos_overlay.h"
 #include "pc/dos_state.h"
+#include "pc/host_files_detail.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -78,7 +79,7 @@ void dos_exit(int code) {
         throw ProgramExit{code};
     }
     shutdown();
-    std::exit(code & 0xFF);
+    std::exit(final_status(code) & 0xFF);
 }
 
 }  // namespace pc

@@ -17,6 +17,7 @@
 #include "pc/dos_path_pieces.h"
 #include "pc/dos_paths.h"
 #include "pc/dos_state.h"
+#include "pc/host_files_detail.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 
@@ -35,6 +36,7 @@ int free_handle() {
 // found (when given): the host name and twins of the path.
 int open_host(const char* path, int flags, bool create, HostName* found = nullptr) {
     present_polled();  // the screen keeps up with a program that works through files
+    clear_refusal();
     if (!path) return fail(3);
     CallScope call;
     const bool writes = create || (flags & O_ACCMODE) != O_RDONLY;
@@ -56,30 +58,30 @@ int open_host(const char* path, int flags, bool create, HostName* found = nullpt
         return fail(5);
     int h = free_handle();
     if (h < 0) return fail(4);
+    // An output over an input, a FIFO or device, a link to nothing or a
+    // file outside a mapped drive is refused before anything is touched.
+    const Access access = !writes ? Access::input
+                          : create || (flags & O_ACCMODE) == O_WRONLY ? Access::output
+                                                                      : Access::update;
+    if (!may_open(r, path, access)) return -1;
     if (dry_run()) {
         if (is_dir(r.host)) return fail(5);
         int fd = overlay_open(r, flags);
         if (fd < 0) return -1;
         d().handles[h] = HostFd(fd);
+        handle_opened(h, fd, r, path, access);
         tell();
         return h;
     }
-    // A directory is refused (error 5): opening one for writing fails so
-    // on the host, and one opened for reading is told by fstat below.
+    // A directory is refused (error 5), for reading as for writing.
     if (writes && r.last_exists) flush_held_output();  // what the program said is out before the file changes
     DirChange change(r.host);
-    int fd = ::open(r.host.c_str(), flags | O_CLOEXEC, 0666);
-    if (fd < 0) return fail(errno_to_dos(errno));
+    int fd = open_checked(r, path, flags, create, access);
+    if (fd < 0) return -1;
     if (create && !r.last_exists) change.done(true);
     if (create) s.removed.erase(dos_key(r.host));
-    // Only an open for reading reaches a directory (one for writing fails
-    // with EISDIR above).
-    struct stat st;
-    if (!writes && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return fail(5);
-    }
     s.handles[h] = HostFd(fd);
+    handle_opened(h, fd, r, path, access);
     tell();
     return h;
 }
@@ -192,6 +194,7 @@ int dos_close(int handle) {
     if (handle >= 0 && handle <= 4) return 0;
     HostFd* f = file_handle(handle);
     if (!f) return fail(6);
+    handle_closed(handle);
     bool ok = f->reset();
     if (faulted(Op::close)) return fail(31);
     return ok ? 0 : fail(29);
@@ -209,6 +212,7 @@ long dos_seek(int handle, long offset, int whence) {
 }
 
 int dos_rename(const char* from, const char* to) {
+    clear_refusal();
     if (faulted(Op::rename)) return fail(5);
     if (!from || !to) return fail(3);
     CallScope call;
@@ -219,10 +223,12 @@ int dos_rename(const char* from, const char* to) {
     Resolved b = resolve(to);
     if (!b.ok) return -1;
     if (b.last_exists || b.parts.empty()) return fail(5);
+    if (!may_change(a, from) || !may_change(b, to)) return -1;
     if (dry_run()) return overlay_rename(a, b);
     flush_held_output();
     DirChange gone(a.host), added(b.host);
-    if (::rename(a.host.c_str(), b.host.c_str()) != 0) return fail(errno_to_dos(errno));
+    // Never over a name another process took since the lookup.
+    if (rename_no_replace(a.host, b.host) != 0) return fail(errno_to_dos(errno));
     DirChange::renamed(gone, added);
     d().removed.insert(dos_key(a.host));
     d().removed.erase(dos_key(b.host));
@@ -230,12 +236,14 @@ int dos_rename(const char* from, const char* to) {
 }
 
 int dos_delete(const char* path) {
+    clear_refusal();
     if (!path) return fail(3);
     CallScope call;
     Resolved r = resolve(path, true);
     if (!r.ok) return -1;
     if (!r.last_exists || r.parts.empty()) return fail(2);
     if (is_dir(r.host) || refuse_twins(r)) return fail(5);
+    if (!may_change(r, path)) return -1;
     if (dry_run()) return overlay_delete(r);
     flush_held_output();
     DirChange gone(r.host);

@@ -15,6 +15,7 @@
 #include "pc/dos_overlay.h"
 #include "pc/dos_path_pieces.h"
 #include "pc/dos_state.h"
+#include "pc/host_files_detail.h"
 
 namespace pc {
 namespace detail {
@@ -163,6 +164,7 @@ int dos_mkdir(const char* path) {
     Resolved r = resolve(path);
     if (!r.ok) return -1;
     if (r.last_exists || r.parts.empty()) return fail(5);
+    if (!may_change(r, path)) return -1;
     if (dry_run()) return overlay_mkdir(r);
     DirChange added(r.host);
     if (::mkdir(r.host.c_str(), 0777) != 0) return fail(errno_to_dos(errno));
@@ -177,6 +179,7 @@ int dos_rmdir(const char* path) {
     if (!r.ok) return -1;
     if (!r.last_exists || !is_dir(r.host)) return fail(3);
     if (r.parts.empty() || refuse_twins(r)) return fail(5);
+    if (!may_change(r, path)) return -1;
     if (dry_run()) return overlay_rmdir(r);
     flush_held_output();
     DirChange gone(r.host);

@@ -10,6 +10,7 @@
 #include "pc/dir_index.h"
 #include "pc/dos_names.h"
 #include "pc/dos_overlay.h"
+#include "pc/host_files_detail.h"
 
 namespace pc {
 namespace detail {
@@ -97,6 +98,7 @@ int op_count(Op op) { return d().count[static_cast<int>(op)]; }
 void reset_dos() {
     Dos& s = d();
     for (auto& h : s.handles) h.reset();
+    reset_host_files();
     s.searches.clear();
     clear_dir_indexes();
     reset_overlay();
