@@ -367,7 +367,9 @@ int open_output(const std::string& host, bool append, std::string& why) {
     if (fd < 0) {
         fd = ::open(host.c_str(), mode);
         if (fd < 0) {
-            why = host + (errno == ENXIO ? std::string(" is not a regular file") : ": " + std::string(std::strerror(errno)));
+            why = host + (errno == ENXIO    ? std::string(" is not a regular file")  // a FIFO no one reads
+                          : errno == EISDIR ? std::string(" is a directory")
+                                            : ": " + std::string(std::strerror(errno)));
             return -1;
         }
         const char* bad = nullptr;
