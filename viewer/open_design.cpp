@@ -8,8 +8,11 @@
 #include "converter/design/stream.h"
 #include "pc/dos.h"
 #include "pc/dos_path_pieces.h"
+#include "pc/host_files.h"
 
 namespace viewer {
+
+std::string dic_path_of(const std::string& path) { return pc::with_ext(path, ".DIC"); }
 
 namespace {
 
@@ -25,14 +28,20 @@ private:
     design::ReportMode saved_;
 };
 
-// The .DIC beside a design: the design's path with the extension of its
-// last component replaced (DOS finds it whatever its case).
-std::string dic_path_of(const std::string& path) { return pc::with_ext(path, ".DIC"); }
-
 void read_dictionary(const char* path, Opened& out) {
     const std::string dic = dic_path_of(path);
     design::Stream s;
-    if (!s.open_read(dic.c_str())) return;  // no dictionary beside it
+    if (!s.open_read(dic.c_str())) {
+        // None beside it, or one that is there but cannot be opened (a
+        // FIFO or a device in its place, a file without read permission):
+        // the latter is named, so that the design shown without its
+        // dictionary is not taken for one that has none.
+        const int error = pc::dos_error();
+        if (error == 2 || error == 3) return;
+        out.dic_file = dic;
+        out.dic_problem = !pc::refusal().empty() ? pc::refusal() : "it cannot be opened";
+        return;
+    }
     out.dic_file = dic;
     auto d = std::make_unique<design::dict>();
     std::string why;
@@ -87,6 +96,7 @@ Opened open_design(design::Workspace& ws, const char* path) {
     design::Stream s;
     if (!s.open_read(path)) {
         out.reason = "the file cannot be opened";
+        if (!pc::refusal().empty()) out.reason += " (" + pc::refusal() + ")";
         return out;
     }
     int lo = design::rd_byte(s);

@@ -31,6 +31,10 @@ struct Opened {
     bool legacy = false;
 };
 
+// The .DIC beside a design: the design's path with the extension of its
+// last component replaced (DOS finds it whatever its case).
+std::string dic_path_of(const std::string& path);
+
 // Resets the workspace to its start state (a design from one file never
 // inherits the screen size or attributes of the one before) and reads the
 // file at `path` (a DOS path) into it.  The loaders' console lines and

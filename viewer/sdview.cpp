@@ -16,6 +16,7 @@
 #include "pc/dos.h"
 #include "pc/dos_names.h"
 #include "pc/dos_path_pieces.h"
+#include "pc/host_files.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "viewer/browse.h"
@@ -73,13 +74,24 @@ std::vector<std::string> g_refusals;
 int g_refused = 0;
 bool g_on_screen = false;
 
-void write_fd(int fd, const std::string& s) {
+// Standard output went wrong while a text or JSON report was written to
+// it: the run ends with status 1 and the rest of the report is not tried.
+bool g_output_lost = false;
+
+bool write_fd(int fd, const std::string& s) {
     std::size_t at = 0;
     while (at < s.size()) {
         unsigned n = static_cast<unsigned>(std::min<std::size_t>(s.size() - at, 32768));
-        if (pc::dos_write(fd, s.data() + at, n) <= 0) return;
-        at += n;
+        int done = pc::dos_write(fd, s.data() + at, n);
+        if (done <= 0) return false;
+        at += static_cast<std::size_t>(done);
     }
+    return true;
+}
+
+// A piece of the report on standard output.
+void put_report(const std::string& s) {
+    if (!g_output_lost && !write_fd(1, s)) g_output_lost = true;
 }
 
 void refuse(const std::string& file, const std::string& reason) {
@@ -115,7 +127,7 @@ std::string file_name(const std::string& path) { return std::string(pc::name_par
         pc::set_cursor(0, 0);
         for (const std::string& m : g_refusals) write_fd(2, m);
     }
-    pc::dos_exit(g_refused == 0 ? 0 : 1);
+    pc::dos_exit(g_refused == 0 && !g_output_lost ? 0 : 1);
 }
 
 void input_exhausted() { finish(); }
@@ -173,11 +185,12 @@ void sdview_main(int argc, char** argv) {
         pc::dos_exit(2);
     }
 
-    // A page written over a design would destroy it: over one of the
-    // designs it shows, or, when the page's name was forgotten
-    // (`sdview --html A.SD B.SD`), over the first design named.  A page
-    // under a design's own extension (.SD, or .OSD of a backup) or the
-    // name of a design shown is refused, and nothing is written at all.
+    // A page named like a design (.SD, or .OSD of a backup) is refused
+    // before anything is read: it is the page's name forgotten
+    // (`sdview --html A.SD B.SD`), which would make the first design the
+    // page.  A page that would land on a design shown or its dictionary,
+    // by whatever name or link, is refused by the PC layer when it is
+    // created, as every file the run reads is one of its inputs.
     if (out == Output::html) {
         const std::string_view dot_ext = pc::ext_part(html_file);
         const std::string ext = pc::ascii_upper(dot_ext.empty() ? dot_ext : dot_ext.substr(1));
@@ -186,14 +199,8 @@ void sdview_main(int argc, char** argv) {
                             "); nothing is written\n");
             pc::dos_exit(1);
         }
-        const std::string page = pc::host_path(html_file.c_str());
-        for (const std::string& arg : args)
-            for (const std::string& file : expand(arg))
-                if (!page.empty() && pc::host_path(file.c_str()) == page) {
-                    write_fd(2, "sdview: the page " + html_file + " is one of the designs shown; nothing is written\n");
-                    pc::dos_exit(1);
-                }
     }
+    if (out == Output::text || out == Output::json) pc::stdout_is_output("sdview");
 
     g_on_screen = out == Output::screen;
     pc::on_input_exhausted(input_exhausted);
@@ -209,6 +216,11 @@ void sdview_main(int argc, char** argv) {
         for (const std::string& file : files) {
             if (left) break;
             ++n;
+            // The design and the dictionary beside it are inputs of the run
+            // even when the design's layout keeps the dictionary unread: the
+            // page is never written over either.
+            pc::note_input(file.c_str());
+            pc::note_input(viewer::dic_path_of(file).c_str());
             viewer::Opened o = viewer::open_design(ws, file.c_str());
             if (!o.ok) {
                 refuse(file, o.reason);
@@ -219,7 +231,7 @@ void sdview_main(int argc, char** argv) {
                 note("sdview: the dictionary " + o.dic_file + " cannot be read: " + o.dic_problem + "; " + file +
                      " is shown without it\n");
             switch (out) {
-            case Output::text: write_fd(1, viewer::design_text(ws, file, o.layout, &o)); break;
+            case Output::text: put_report(viewer::design_text(ws, file, o.layout, &o)); break;
             case Output::html: sections.push_back(viewer::html_section(ws, n, file, o.layout, &o)); break;
             case Output::json: designs.push_back(design::design_to_json(ws, o.dictionary(ws), file_name(file))); break;
             case Output::screen: left = !viewer::browse(ws, file, o.dictionary(ws)); break;
@@ -227,10 +239,15 @@ void sdview_main(int argc, char** argv) {
         }
     }
     design::reset_workspace(ws);
-    if (out == Output::json) write_fd(1, designs.dump(2, ' ', false) + "\n");
+    if (out == Output::json) put_report(designs.dump(2, ' ', false) + "\n");
     if (out == Output::html) {
         std::string page = viewer::html_document("sdview", sections);
         pc::File f(pc::dos_create(html_file.c_str()));
+        if (!f.ok() && !pc::refusal().empty()) {
+            write_fd(2, "sdview: the page " + html_file + " cannot be written: " + pc::refusal() +
+                            "; nothing is written\n");
+            pc::dos_exit(1);
+        }
         bool ok = f.ok();
         for (std::size_t at = 0; ok && at < page.size();) {
             unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(page.size() - at, 32768));

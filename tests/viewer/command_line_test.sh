@@ -33,7 +33,7 @@ run 0 "" "" --html page.html TYPE4.SD
 cp TYPE4.SD KEEP.SD
 run 1 "" "sdview: the page KEEP.SD would take a design's name (.SD); nothing is written" --html KEEP.SD TYPE4.SD
 cp KEEP.SD KEEP.DAT
-run 1 "" "sdview: the page ./keep.dat is one of the designs shown; nothing is written" --html ./keep.dat 'K*.DAT'
+run 1 "" "sdview: the page ./keep.dat cannot be written: ./keep.dat is the same file as KEEP.DAT, which this run reads; nothing is written" --html ./keep.dat 'K*.DAT'
 cmp -s KEEP.SD TYPE4.SD && cmp -s KEEP.DAT TYPE4.SD || fail "the page was written over a design"
 grep -q '<section class="design" id="design-1">' page.html || fail "no page written"
 # A legacy design whose one row needs more than the PC's 4 KiB: it is named
