@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@
 #include "pc/dos_names.h"
 #include "pc/dos_overlay.h"
 #include "pc/dos_path_pieces.h"
+#include "pc/host_files.h"
+#include "pc/printable.h"
 
 namespace sdconv {
 
@@ -112,6 +115,29 @@ void restore_original(const char* dic_path, bool backed_up, const std::string& k
         say("\n  - the original design is kept as %s", osd.c_str());
 }
 
+// Two runs converting one design at the same time would both back it up,
+// the second over the first one's backup, which holds the original: a
+// conversion holds the design's lock until it is done, and a design that
+// another run holds, or has replaced since it was read, is left to it.
+struct ChangeLock {
+    ChangeLock() = default;
+    ChangeLock(const ChangeLock&) = delete;
+    ChangeLock& operator=(const ChangeLock&) = delete;
+    ~ChangeLock() { pc::release_locks(); }
+};
+
+// Why the layer refused the last call (an output over a file this run
+// reads, a FIFO, a link leading nowhere or outside the drive), when it did.
+void say_refusal() {
+    if (!pc::refusal().empty()) say("\n  - %s", pc::printable(pc::refusal()).c_str());
+}
+
+bool lock_design(int handle) {
+    if (pc::lock_for_change(handle)) return true;
+    say("\n  - !can't convert %s: %s -- the file is left as it was", design_path, pc::refusal().c_str());
+    return false;
+}
+
 // A failure to write ends the run, as a full disk does.
 [[noreturn]] void end_run() {
     pc::dos_exit(end_status);
@@ -168,6 +194,7 @@ bool back_up(const Workspace& ws, const char* dic_path) {
     // the backup under the host path just looked up.
     if (rename_ext(design_path, tag(".OSD").c_str(), names[0].exists) != 0) {
         say("\n  - !can't rename %s to %s -- the file is left as it was", design_path, backup.c_str());
+        say_refusal();
         return false;
     }
     backups_made.insert(names[0].exists ? pc::host_path(backup.c_str()) : names[0].host);
@@ -211,6 +238,7 @@ bool write_design(const Workspace& ws, bool with_dic, const char* dic_path, bool
     }
     if (!design_fp.create(design_path)) {
         say("\n- !some problem opening file '%s', exiting", design_path);
+        say_refusal();
         restore(nullptr);
         end_run();
     }
@@ -226,6 +254,7 @@ bool write_design(const Workspace& ws, bool with_dic, const char* dic_path, bool
         if (!*dic_path || !dict_fp.create(dic_path)) {
             say("\n- !some problem creating dictionary file '%s', exiting",
                 *dic_path ? dic_path : pc::with_ext(design_path, tag(".DIC")).c_str());
+            say_refusal();
             restore(nullptr);
             end_run();
         }
@@ -276,6 +305,7 @@ int convert_match(const char* name) {
 
 int convert_file(const pc::HostName* opened) {
     Workspace& ws = workspace();
+    const ChangeLock lock;
     vid_attr = 0x0F00;
     // The design's host name and twins in one look-up (its open's), unless
     // adopting the host name changed the name to look up.
@@ -289,6 +319,11 @@ int convert_file(const pc::HostName* opened) {
     }
     if (!load_design(ws, design_fp, design_path)) {
         design_fp.close();
+        return 1;
+    }
+    if (!lock_design(design_fp.handle())) {
+        design_fp.close();
+        empty_workspace(ws);
         return 1;
     }
     design_fp.close();
@@ -348,11 +383,68 @@ void from_json_design(const char* json_path, const Json& j, const std::string& l
     dry_report();
 }
 
+// The base of a host path's file name, cut at its last dot, as a
+// conversion names a design's dictionary ("very long design name").
+std::string host_base(const std::string& host) {
+    std::string name = host.substr(host.rfind('/') + 1);
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// The bytes the file open as `handle` holds are exactly `bytes`.
+bool holds(int handle, const std::string& bytes) {
+    char buf[4096];
+    std::size_t at = 0;
+    for (;;) {
+        const int n = pc::dos_read(handle, buf, sizeof buf);
+        if (n < 0) return false;
+        if (n == 0) return at == bytes.size();
+        const auto got = static_cast<std::size_t>(n);
+        if (got > bytes.size() - at || std::memcmp(buf, bytes.data() + at, got) != 0) return false;
+        at += got;
+    }
+}
+
+// The design in the workspace, and with `with_dic` its dictionary, are
+// exactly what the design there (open as `there`) and the file at dic_path
+// hold: writing them again would only replace the backup of what the user
+// had before with a copy of what is there now.
+bool already_there(const Workspace& ws, const pc::File& there, bool with_dic, const char* dic_path) {
+    Stream sd;
+    sd.to_memory();
+    save_design(ws, sd);
+    if (!holds(there.handle(), sd.bytes())) return false;
+    if (!with_dic) return true;
+    if (!*dic_path) return false;
+    pc::File dic(pc::dos_open(dic_path));
+    if (!dic.ok()) return false;
+    Stream d;
+    d.to_memory();
+    write_dict(*ws.dict, d);
+    return holds(dic.handle(), d.bytes());
+}
+
 void from_json_design_steps(const char* json_path, const Json& j, const std::string& label) {
     Workspace& ws = workspace();
+    const ChangeLock lock;
+    // The design's file name (a DOS name, or the alias VERYLO~1.SD of a
+    // long host name) stands for one host file in the JSON file's folder,
+    // found once: the design, its backup and its dictionary are named from
+    // that file's own name, in its style, as a conversion names them.  Its
+    // base is the dictionary name a conversion of that file stored.
+    pc::HostName found;
+    std::string looked_up;
+    if (const auto it = j.is_object() ? j.find("file") : j.end(); it != j.end() && it->is_string()) {
+        const std::string& file = it->get_ref<const std::string&>();
+        if (plain_dos_name(file) && path_in_fits(json_path, file.c_str())) {
+            make_path_in(design_path, json_path, file.c_str());
+            looked_up = design_path;
+            found = pc::host_names({design_path})[0];
+        }
+    }
     JsonDesign info;
     std::string why;
-    if (!design_from_json(j, ws, info, &why)) {
+    if (!design_from_json(j, ws, info, &why, found.exists ? host_base(found.host) : std::string())) {
         say("\n  - !%s refused: %s -- nothing of it is written", label.c_str(), why.c_str());
         ++json_failures;
         return;
@@ -366,6 +458,9 @@ void from_json_design_steps(const char* json_path, const Json& j, const std::str
         return;
     }
     make_path_in(design_path, json_path, info.file.c_str());
+    if (looked_up != design_path) found = pc::host_names({design_path})[0];
+    const std::string given = design_path;
+    adopt_host_name(found.host);
     say("\n  - %s: %s", label.c_str(), design_path);
     if (written_from_json.count(pc::host_path(design_path))) {
         say("\n  - !%s was written from another design of this run -- this one is not written", design_path);
@@ -375,14 +470,26 @@ void from_json_design_steps(const char* json_path, const Json& j, const std::str
     }
     // The dictionary under the design's own name, tagged .DIC.
     char dic_path[path_max] = {};
-    if (info.dic_tables) dic_path_of(info.file.substr(0, info.file.find('.')).c_str(), dic_path);
+    if (info.dic_tables) dic_path_of(host_base(name_of(design_path)).c_str(), dic_path);
     // A design of that name is kept as .OSD first, as a conversion keeps it;
     // names that host files share in different cases are not written through.
-    bool backed_up = false, refused = twin_refused(design_path, "its name");
+    bool backed_up = false;
+    bool refused = twins_refused(given == design_path ? found.twins : pc::host_twins(design_path), "its name");
     if (!refused) {
         if (pc::File there(pc::dos_open(design_path)); there.ok()) {
+            if (already_there(ws, there, info.dic_tables, dic_path)) {
+                there.close();
+                if (info.dic_tables)
+                    say("\n  - %s and %s already hold this design -- they are left as they were", design_path, dic_path);
+                else
+                    say("\n  - %s already holds this design -- it is left as it was", design_path);
+                written_from_json.insert(pc::host_path(design_path));
+                empty_workspace(ws);
+                return;
+            }
+            refused = !lock_design(there.handle());
             there.close();
-            refused = !back_up(ws, *dic_path ? dic_path : nullptr);
+            if (!refused) refused = !back_up(ws, *dic_path ? dic_path : nullptr);
             backed_up = !refused;
         } else if (*dic_path) {
             refused = twin_refused(dic_path, std::string("the dictionary name ") + dic_path);
@@ -409,22 +516,43 @@ void from_json_file(const char* name) {
     say("\n\n\x0f %s", name);
     std::string text, why;
     Json j;
-    if (!read_json_text(name, text)) {
+    JsonFault fault = JsonFault::none;
+    bool read = false;
+    try {
+        read = read_json_text(name, text);
+    } catch (const std::bad_alloc&) {
+        std::string().swap(text);
+        say("\n  - !%s: more memory than the program can have, to read it -- nothing is written", name);
+    }
+    if (!read) {
         ++json_failures;
         return;
     }
-    if (!parse_json(text, j, &why)) {
-        say("\n  - !%s is not JSON: %s -- nothing is written", name, why.c_str());
+    if (!parse_json(text, j, &why, &fault)) {
+        if (fault == JsonFault::syntax)
+            say("\n  - !%s is not JSON: %s -- nothing is written", name, why.c_str());
+        else
+            say("\n  - !%s refused: %s -- nothing is written", name, why.c_str());
         ++json_failures;
         return;
     }
-    text.clear();
+    std::string().swap(text);
+    // Each design is checked and its bytes made before anything of it is
+    // written; memory running out there refuses that design alone.
+    const auto one = [&](const Json& d, const std::string& label) {
+        try {
+            from_json_design(name, d, label);
+        } catch (const std::bad_alloc&) {
+            empty_workspace(workspace());
+            say("\n  - !%s: more memory than the program can have -- it is not written", label.c_str());
+            ++json_failures;
+        }
+    };
     if (j.is_object()) {
-        from_json_design(name, j, "design");
+        one(j, "design");
     } else if (j.is_array()) {
         if (j.empty()) say("\n  - the array holds no designs");
-        for (std::size_t i = 0; i < j.size(); ++i)
-            from_json_design(name, j[i], "design [" + std::to_string(i) + "]");
+        for (std::size_t i = 0; i < j.size(); ++i) one(j[i], "design [" + std::to_string(i) + "]");
     } else {
         say("\n  - !%s holds neither a design object nor an array of them -- nothing is written", name);
         ++json_failures;
@@ -515,15 +643,18 @@ void dry_report() {
     for (std::size_t i = dry_seen; i < acts.size(); ++i) {
         const pc::DryAction& a = acts[i];
         std::string part;
+        // The names come from the host and from designs: their control
+        // bytes are shown as \xHH, never sent to the terminal.
+        const std::string path = pc::printable(a.dos_path);
         switch (a.kind) {
-        case pc::DryAction::rename_file: part = "rename " + a.dos_path + " to " + a.dos_to; break;
+        case pc::DryAction::rename_file: part = "rename " + path + " to " + pc::printable(a.dos_to); break;
         case pc::DryAction::write_file:
-            part = "write " + a.dos_path + " (" + std::to_string(a.content.size()) + " bytes)";
+            part = "write " + path + " (" + std::to_string(a.content.size()) + " bytes)";
             break;
-        case pc::DryAction::delete_file: part = "delete " + a.dos_path; break;
-        case pc::DryAction::make_dir: part = "make the directory " + a.dos_path; break;
-        case pc::DryAction::remove_dir: part = "remove the directory " + a.dos_path; break;
-        case pc::DryAction::run_command: part = "run " + a.program; break;
+        case pc::DryAction::delete_file: part = "delete " + path; break;
+        case pc::DryAction::make_dir: part = "make the directory " + path; break;
+        case pc::DryAction::remove_dir: part = "remove the directory " + path; break;
+        case pc::DryAction::run_command: part = "run " + pc::printable(a.program); break;
         }
         what += (what.empty() ? "" : i + 1 == acts.size() ? " and " : ", ") + part;
     }

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <new>
+#include <set>
 #include <unordered_map>
 #include <utility>
 
@@ -13,6 +15,7 @@
 #include "converter/design/current_reader.h"
 #include "pc/cp437.h"
 #include "pc/dos_names.h"
+#include "pc/printable.h"
 
 namespace design {
 
@@ -360,9 +363,22 @@ int hex_digit(char c) {
     return -1;
 }
 
+// Names the layout stores and other programs open files by: a DOS name
+// (the PC layer's rule), and for a base name (a dictionary's, a table's,
+// to which its file's extension is added) one without an extension.
+bool dos_base_name(const std::string& name) { return pc::dos_name_ok(name) && name.find('.') == std::string::npos; }
+
+// Refuses a name that is no DOS name, quoted with its control bytes shown.
+void name_rule(const std::string& name, const std::string& path, bool base) {
+    if (base ? dos_base_name(name) : pc::dos_name_ok(name)) return;
+    refuse(path, "'" + pc::printable(name) + "' is not a DOS name (" +
+                     (base ? "1 to 8 characters without an extension" : "8.3") + ", and no drive, directory, wildcard or blank)");
+}
+
 class Importer {
 public:
-    Importer(Workspace& ws, JsonDesign& out) : ws_(ws), out_(out) {}
+    Importer(Workspace& ws, JsonDesign& out, const std::string& own_dict_name)
+        : ws_(ws), out_(out), own_dict_name_(own_dict_name) {}
     void run(const Json& j);
 
 private:
@@ -378,6 +394,7 @@ private:
 
     Workspace& ws_;
     JsonDesign& out_;
+    const std::string& own_dict_name_;
 };
 
 void Importer::run(const Json& j) {
@@ -428,6 +445,7 @@ void Importer::run(const Json& j) {
     ws_.dict = std::make_unique<dict>();
     ws_.dict->name = text(dj["name"], "dictionary.name", max_dict_name);
     if (ws_.dict->name.empty()) refuse("dictionary.name", "empty; a dictionary has a name");
+    if (ws_.dict->name != own_dict_name_) name_rule(ws_.dict->name, "dictionary.name", true);
     if (lj.empty()) refuse("local_tables", "empty, but a design that names a dictionary uses at least one of its tables");
     for (std::size_t i = 0; i < lj.size(); ++i) read_ltab(lj[i], at("local_tables", i));
     for (const auto& v : ws_.vars)
@@ -587,6 +605,7 @@ void Importer::read_ltab(const Json& j, const std::string& path) {
            "a local table");
     ltab t;
     t.name = text(j["name"], sub(path, "name"));
+    name_rule(t.name, sub(path, "name"), true);
     for (std::size_t i = 0; i < ws_.lta.size(); ++i)
         if (ws_.lta[i].name == t.name)
             refuse(sub(path, "name"), "'" + t.name + "' is the name of " + at("local_tables", i) + " already");
@@ -600,6 +619,7 @@ void Importer::read_ltab(const Json& j, const std::string& path) {
         auto& list = key[7] == 'i' ? t.idx : t.rel;
         for (std::size_t i = 0; i < a.size(); ++i) {
             std::string name = text(a[i], at(lp, i));
+            if (key[7] == 'i') name_rule(name, at(lp, i), false);
             auto dup = std::find(list.begin(), list.end(), name);
             if (dup != list.end())
                 refuse(at(lp, i), "'" + name + "' is named at " + at(lp, std::size_t(dup - list.begin())) + " already");
@@ -615,6 +635,7 @@ void Importer::read_dictab(const Json& j, const std::string& path, DICTAB& t) {
     read_texts(j, path, t,
                {{"name", &DICTAB::name}, {"str1", &DICTAB::str1}, {"str2", &DICTAB::str2}, {"str3", &DICTAB::str3},
                 {"str4", &DICTAB::str4}, {"str5", &DICTAB::str5}});
+    name_rule(t.name, sub(path, "name"), true);
     t.w1 = word(j["w1"], sub(path, "w1"));
     const std::string fp = sub(path, "fields");
     const Json& fields = array(j["fields"], fp, max_fields, "fields");
@@ -629,7 +650,11 @@ void Importer::read_dictab(const Json& j, const std::string& path, DICTAB& t) {
         const std::string lp = sub(path, key);
         const Json& a = array(j[key], lp, max_dindex, key);
         auto& list = key[0] == 'i' ? t.indexes : t.relations;
-        for (std::size_t i = 0; i < a.size(); ++i) texts(a[i], at(lp, i), list.emplace_back().str);
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            auto& strs = list.emplace_back().str;
+            texts(a[i], at(lp, i), strs);
+            if (key[0] == 'i') name_rule(strs[0], at(at(lp, i), 0), false);  // str1, the index's name
+        }
     }
 }
 
@@ -687,16 +712,22 @@ Json design_to_json(const Workspace& ws, const dict* tables, const std::string& 
     return j;
 }
 
-int design_from_json(const Json& j, Workspace& ws, JsonDesign& out, std::string* refusal) {
+int design_from_json(const Json& j, Workspace& ws, JsonDesign& out, std::string* refusal,
+                     const std::string& own_dict_name) {
     reset_workspace(ws);
     out = JsonDesign{};
     try {
-        Importer imp(ws, out);
+        Importer imp(ws, out, own_dict_name);
         imp.run(j);
     } catch (const Refused& r) {
         if (refusal) *refusal = r.why;
         reset_workspace(ws);
         out = JsonDesign{};
+        return 0;
+    } catch (const std::bad_alloc&) {
+        reset_workspace(ws);
+        out = JsonDesign{};
+        if (refusal) *refusal = "design: more memory than the program can have";
         return 0;
     }
     if (refusal) refusal->clear();
@@ -722,10 +753,106 @@ std::string line_column(const std::string& text, std::size_t at) {
 
 }  // namespace
 
-bool parse_json(const std::string& text, Json& out, std::string* refusal) {
+namespace {
+
+// Reads JSON text without building anything, before the tree is made:
+// nesting deeper than max_json_depth and a member given twice in one
+// object stop it, with the path of the array or object too deep or of the
+// member given twice.  It holds only the open arrays and objects (and
+// each open object's member names), never more than max_json_depth of
+// them.  Text that is not JSON just stops it too (the parse that builds the
+// tree then says where).
+class ShapeCheck {
+public:
+    bool null() { return value(); }
+    bool boolean(bool) { return value(); }
+    bool number_integer(Json::number_integer_t) { return value(); }
+    bool number_unsigned(Json::number_unsigned_t) { return value(); }
+    bool number_float(Json::number_float_t, const Json::string_t&) { return value(); }
+    bool string(Json::string_t&) { return value(); }
+    bool binary(Json::binary_t&) { return value(); }
+    bool start_object(std::size_t) { return open(true); }
+    bool start_array(std::size_t) { return open(false); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool key(Json::string_t& k) {
+        Open& o = open_.back();
+        o.key = k;
+        if (o.keys.insert(k).second) return true;
+        refusal_ = path() + ": a member given twice in one object";
+        return false;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+    // Why the text was stopped, or "" (also for text that is not JSON).
+    const std::string& refusal() const { return refusal_; }
+
+private:
+    struct Open {
+        bool object;
+        std::size_t items = 0;  // of an array: the elements begun so far
+        std::string key;        // of an object: the member being read
+        std::set<std::string> keys;
+    };
+
+    // An element of an array begins: the array counts it.
+    void begin_value() {
+        if (!open_.empty() && !open_.back().object) ++open_.back().items;
+    }
+    bool value() {
+        begin_value();
+        return true;
+    }
+    bool open(bool object) {
+        begin_value();
+        if (open_.size() >= max_json_depth) {
+            refusal_ = path() + ": nested deeper than " + std::to_string(max_json_depth) +
+                       " arrays and objects, and the JSON of designs nests 7 deep";
+            return false;
+        }
+        open_.push_back(Open{object});
+        return true;
+    }
+    bool close() {
+        open_.pop_back();
+        return true;
+    }
+    // "[0].boxes[1].top": the place now read, from the top of the text.
+    std::string path() const {
+        std::string p;
+        for (const Open& o : open_) {
+            if (!o.object) {
+                p += "[" + std::to_string(o.items - 1) + "]";
+            } else {
+                if (!p.empty()) p += '.';
+                p += pc::printable(o.key);
+            }
+        }
+        return p.empty() ? std::string("the text") : p;
+    }
+
+    std::vector<Open> open_;
+    std::string refusal_;
+};
+
+}  // namespace
+
+bool parse_json(const std::string& text, Json& out, std::string* refusal, JsonFault* fault) {
+    const auto refuse_as = [&](JsonFault f, const std::string& why) {
+        if (refusal) *refusal = why;
+        if (fault) *fault = f;
+        return false;
+    };
     try {
+        ShapeCheck shape;
+        if (!Json::sax_parse(text, &shape) && !shape.refusal().empty())
+            return refuse_as(JsonFault::shape, shape.refusal());
         out = Json::parse(text);
+    } catch (const std::bad_alloc&) {
+        out = Json();
+        return refuse_as(JsonFault::memory, "more memory than the program can have, to hold it as a tree");
     } catch (const Json::parse_error& e) {
+        if (fault) *fault = JsonFault::syntax;
         // The byte where the parser stopped, as a line and a column.
         std::string what = e.what();
         // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..."
@@ -742,9 +869,11 @@ bool parse_json(const std::string& text, Json& out, std::string* refusal) {
         std::size_t bracket = what.find("] ");
         std::string detail = bracket == std::string::npos ? what : what.substr(bracket + 2);
         if (refusal) *refusal = (at == std::string::npos ? std::string("somewhere") : line_column(text, at)) + ": " + detail;
+        if (fault) *fault = JsonFault::syntax;
         return false;
     }
     if (refusal) refusal->clear();
+    if (fault) *fault = JsonFault::none;
     return true;
 }
 

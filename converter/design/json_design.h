@@ -27,6 +27,7 @@
 // screen's 25").
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -55,11 +56,37 @@ struct JsonDesign {
 // the workspace then empty and `refusal` "PATH: reason".  Boxes and rows
 // are taken only while the PC has the memory that reading the design back
 // needs.
-int design_from_json(const Json& j, Workspace& ws, JsonDesign& out, std::string* refusal);
+//
+// Where the layout stores a name (the dictionary's, a table's, an index's)
+// it must be a DOS name (pc::dos_name_ok; without an extension for the
+// dictionary and the tables, whose files add theirs).  `own_dict_name` is
+// one more name the dictionary may bear: the base of the long host name
+// the design's file stands for ("very long design name" for VERYLO~1.SD),
+// which a conversion stores as the dictionary's name.
+int design_from_json(const Json& j, Workspace& ws, JsonDesign& out, std::string* refusal,
+                     const std::string& own_dict_name = {});
 
-// Parses JSON text; false with "line L, column C: what is wrong" for text
-// that is not JSON.
-bool parse_json(const std::string& text, Json& out, std::string* refusal);
+// What parse_json refused.
+enum class JsonFault {
+    none,
+    syntax,  // not JSON: the refusal begins "line L, column C: "
+    shape,   // JSON, but nested deeper than the JSON of designs ever is, or
+             // with a member given twice in one object: the refusal begins
+             // with the member's path ("[0].boxes[1].top: ")
+    memory,  // the tree would not fit the memory the program has
+};
+
+// Deepest nesting of arrays and objects taken: the JSON of an array of
+// designs nests 7 deep (the array, a design, its boxes, a box, a layer,
+// its rows, a row), so this leaves a margin and no more.
+constexpr std::size_t max_json_depth = 16;
+
+// Parses JSON text; false with the refusal and, when `fault` is given, its
+// kind.  Nesting and duplicate members are looked at before the tree is
+// built, so text that nests millions deep takes no more memory than its
+// own bytes; a member given twice is refused rather than one of the two
+// silently kept.
+bool parse_json(const std::string& text, Json& out, std::string* refusal, JsonFault* fault = nullptr);
 
 // A plain DOS file name: 1 to 8 characters, optionally a dot and 1 to 3
 // more; no drive, directory, wildcard or blank.

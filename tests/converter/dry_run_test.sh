@@ -41,13 +41,20 @@ snapshot >../converted
 [ "$(grep -c "dry run: nothing would change" ../again)" = 2 ] || fail "current designs: $(cat ../again)"
 snapshot | cmp -s - ../converted || fail "the dry run changed current designs"
 
-# Writing back from JSON as a dry run.
+# Writing back from JSON as a dry run: a design that holds something else
+# would be backed up and written, one that holds what its JSON gives would
+# be left alone.
 "$bin/sdview" --json TYPE4.SD >../t.json
-cp ../t.json .
+jq '.[0].boxes[0].strings[0] = "edited"' ../t.json >t.json
+cp ../t.json same.json
 snapshot >../converted
 "$bin/sdconv" --from-json --dry-run t.json </dev/null >../fromjson
 [ $? = 0 ] || fail "--from-json --dry-run: not status 0"
 grep -q 'rename .*TYPE4\.SD to .*TYPE4\.OSD, .*write .*TYPE4\.DIC' ../fromjson || fail "from JSON: $(cat ../fromjson)"
+"$bin/sdconv" --from-json --dry-run same.json </dev/null >../fromjson
+[ $? = 0 ] || fail "--from-json --dry-run of the design there: not status 0"
+grep -qF "already hold this design" ../fromjson && grep -qF "dry run: nothing would change" ../fromjson ||
+  fail "from JSON, a design already there: $(cat ../fromjson)"
 snapshot | cmp -s - ../converted || fail "--from-json --dry-run changed the folder"
 "$bin/sdconv" --dry-run </dev/null >/dev/null 2>../err
 [ $? = 2 ] && grep -qF "dry-run needs a PATTERN" ../err || fail "--dry-run without a pattern is not refused"

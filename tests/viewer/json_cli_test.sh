@@ -27,12 +27,14 @@ cmp -s legacy.json back/all.json || fail "a legacy design's JSON differs from it
 for f in conv/*.SD conv/*.DIC; do
   cmp -s "$f" "back/$(basename "$f")" || fail "$(basename "$f") differs after the round trip"
 done
-# Again over them: each design is kept as .OSD first.
+# Again over them: every design there already holds what its JSON
+# gives, so nothing is backed up or written again.
 cp back/TYPE4.SD before.SD
 (cd back && "$bin/sdconv" --from-json all.json </dev/null >out) || fail "the second --from-json failed"
-grep -qF "backing up old version w/tag .OSD" back/out || fail "no backup line"
-cmp -s before.SD back/TYPE4.OSD || fail "the .OSD is not the design that was there"
-cmp -s before.SD back/TYPE4.SD || fail "the design written again differs"
+grep -qF "TYPE4.SD and TYPE4.DIC already hold this design -- they are left as they were" back/out ||
+  fail "no line for the design already there: $(cat back/out)"
+! grep -qF "backing up" back/out && [ ! -e back/TYPE4.OSD ] || fail "a design already there was backed up"
+cmp -s before.SD back/TYPE4.SD || fail "the design left as it was differs"
 
 # A single object, edited with jq: a variable renamed in the design and
 # in its dictionary field.
@@ -44,6 +46,12 @@ cp one.json edit/
 (cd edit && "$bin/sdconv" --from-json one.json </dev/null >out) || fail "an edited design was refused: $(cat edit/out)"
 "$bin/sdview" --text edit/TYPE4.SD >text || fail "the edited design cannot be shown"
 grep -qF "CUSTID      N    6     0   CUST.CUSTID" text || fail "the renamed variable is not linked to its renamed field"
+# Over a design that holds something else, it is kept as .OSD first.
+cp one.json back/
+(cd back && "$bin/sdconv" --from-json one.json </dev/null >out) || fail "the edited design over the old: $(cat back/out)"
+grep -qF "backing up old version w/tag .OSD" back/out || fail "no backup line"
+cmp -s before.SD back/TYPE4.OSD || fail "the .OSD is not the design that was there"
+cmp -s edit/TYPE4.SD back/TYPE4.SD || fail "the edited design written over the old differs"
 
 # A wildcard takes every JSON file it matches; a pattern that matches
 # none is named and makes the status 1, the others are still written.
@@ -56,7 +64,8 @@ cmp -s conv/TYPE3.SD wild/TYPE3.SD && cmp -s conv/TYPE4.SD wild/TYPE4.SD || fail
 status=$?
 [ "$status" = 1 ] || fail "a pattern without matches ended with status $status (1 expected)"
 grep -qF "*.XYZ : no files match." wild/out || fail "the pattern without matches is not named: $(cat wild/out)"
-[ -e wild/TYPE3.OSD ] && [ ! -e wild/TYPE4.OSD ] || fail "the pattern after it was not taken alone"
+grep -qF "TYPE3.SD and TYPE3.DIC already hold this design" wild/out && ! grep -qF TYPE4 wild/out ||
+  fail "the pattern after it was not taken alone: $(cat wild/out)"
 
 # Refusals: the member and the reason, status 1, nothing written.
 mkdir refuse
