@@ -132,6 +132,7 @@ int dos_open_named(const char* path, HostName& found) {
 }
 
 int dos_create(const char* path) {
+    clear_refusal();
     if (faulted(Op::create)) return fail(5);
     return open_host(path, O_RDWR | O_CREAT | O_TRUNC, true);
 }

@@ -47,6 +47,8 @@ public:
     const std::string& bytes() const { return mem_; }  // what a memory stream holds
 
     bool is_open() const { return mode_ != Mode::closed; }
+    // The DOS handle of a file stream, or -1.
+    int handle() const { return mode_ == Mode::read_file || mode_ == Mode::write_file ? handle_ : -1; }
 
     // Next byte, or -1 at the end of the data (which sets the end flag).
     // A byte already in the file buffer is taken inline.
