@@ -10,7 +10,9 @@
 #include "analyser/new_outputs.h"
 #include "pc/console.h"
 #include "pc/dos.h"
+#include "pc/host_files.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace qv {
@@ -75,6 +77,58 @@ void check_reindent_ext() {
         tty("\nBad file extension ");
         tty(reindent_ext);
         fail(": a reindented copy would replace the file being read");
+    }
+}
+
+// The template a line names with LOAD_TEM("NAME") after `at`, its '_'
+// (loosely: a name in a comment counts too), or empty.
+std::string loaded_name(std::string_view line, std::size_t at) {
+    if (at < 4 || !same_text(line.substr(at - 4, 8), "LOAD_TEM")) return {};
+    std::size_t i = at + 4;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '(')) ++i;
+    if (i >= line.size() || line[i] != '"') return {};
+    const std::size_t end = line.find('"', i + 1);
+    if (end == std::string_view::npos || end == i + 1) return {};
+    return std::string(line.substr(i + 1, end - i - 1));
+}
+
+// The templates the files to read will load with LOAD_TEM join the run
+// only as the analysis meets them, after the listing or the first
+// reindented copy has been created.  Looked for beforehand in the files'
+// text, a block of whole lines at a time, and found as the analysis would
+// find them: the PC layer notes each one it opens as an input, so that no
+// output of the run is created over it.
+void note_loaded_templates() {
+    std::vector<std::string> todo = file_list;
+    std::vector<std::string> seen;
+    std::vector<char> buf(1 << 16);
+    std::string held;  // the start of a line the last block cut
+    while (!todo.empty()) {
+        const std::string path = std::move(todo.back());
+        todo.pop_back();
+        int fd = pc::dos_open(path.c_str(), pc::read_only);
+        if (fd < 0) continue;
+        pc::File file(fd);
+        held.clear();
+        for (bool more = true; more;) {
+            const int n = pc::dos_read(fd, buf.data(), static_cast<unsigned>(buf.size()));
+            more = n > 0;
+            if (more) held.append(buf.data(), static_cast<std::size_t>(n));
+            const std::size_t cut = more ? held.rfind('\n') : held.size();
+            if (cut == std::string::npos) continue;
+            const std::string_view lines(held.data(), cut);
+            for (std::size_t at = lines.find('_'); at != std::string_view::npos; at = lines.find('_', at + 1)) {
+                const std::size_t eol = lines.find('\n', at);
+                std::string name = loaded_name(lines.substr(0, eol == std::string_view::npos ? cut : eol), at);
+                if (name.empty() || !find_file(name)) continue;
+                const std::string key = upper(name);
+                if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+                seen.push_back(key);
+                todo.push_back(name);
+            }
+            held.erase(0, cut);
+        }
+        file.close();
     }
 }
 
@@ -300,17 +354,18 @@ void qvflow_main(const std::vector<std::string>& command_line) {
     if (reindent) check_reindent_ext();
     if (!check_new_outputs()) common_exit();
 
+    if (out_on) note_loaded_templates();
     if (out_on && !reindent) {
-        // The output file is created empty: it must not be one of the
-        // files to read.
-        std::string out_host = pc::host_path(out_name.c_str());
-        for (const auto& f : file_list)
-            if (!out_host.empty() && pc::host_path(f.c_str()) == out_host) {
-                tty("\nCannot create ");
-                tty(out_name);
-                fail(": it is one of the input files", {}, 1);
-            }
-        if (!out_create(out_name)) fail("\nCannot create ", out_name, 1);
+        // The output file is created empty before the files are read: the
+        // PC layer refuses it when it is one of them (they were noted as
+        // inputs as they were listed), whatever name or link leads there.
+        if (!out_create(out_name)) {
+            const std::string why = pc::refusal();
+            tty("\nCannot create ");
+            tty(out_name);
+            if (!why.empty()) fail(": ", why, 1);
+            common_exit(1);
+        }
     }
 
     if (pass1 || pass2) opt_X = opt_V = opt_A = opt_N = opt_C = false;

@@ -1,7 +1,9 @@
 #include "analyser/new_outputs.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -13,6 +15,7 @@
 #include "analyser/html_report.h"
 #include "pc/dos.h"
 #include "pc/dos_names.h"
+#include "pc/host_files.h"
 
 namespace qv {
 
@@ -34,29 +37,34 @@ bool dos_word(std::string_view w) {
     return std::string_view("LNVXASCITBOEM+/-").find(c) != std::string_view::npos;
 }
 
-fs::path canonical_of(const std::string& host) {
-    std::error_code ec;
-    fs::path p = fs::weakly_canonical(fs::absolute(host, ec), ec);
-    return ec ? fs::absolute(host).lexically_normal() : p;
+// Whether two host paths of outputs lead to one file: the same file when
+// both exist (whatever links lead there), else the same name in the same
+// directory.  Only outputs of the run are compared so (two new outputs,
+// or one of them and the listing or a reindented copy): what the run
+// reads is kept safe by the PC layer.
+bool same_target(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    struct stat sa {}, sb {};
+    const bool ha = ::stat(a.c_str(), &sa) == 0, hb = ::stat(b.c_str(), &sb) == 0;
+    if (ha || hb) return ha && hb && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    const fs::path pa(a), pb(b);
+    if (pa.filename() != pb.filename()) return false;
+    const std::string da = pa.parent_path().empty() ? "." : pa.parent_path().string();
+    const std::string db = pb.parent_path().empty() ? "." : pb.parent_path().string();
+    return ::stat(da.c_str(), &sa) == 0 && ::stat(db.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
-bool same_file(const fs::path& a, const std::string& host) {
-    if (host.empty()) return false;
-    std::error_code ec;
-    fs::path b = canonical_of(host);
-    if (a == b) return true;
-    return fs::equivalent(a, b, ec);
-}
-
-// The host paths the new outputs must never write over: the inputs, the
-// option-O file and the reindented copies.
-std::vector<std::string> protected_paths() {
-    std::vector<std::string> v;
-    for (const auto& f : file_list) {
-        v.push_back(pc::host_path(f.c_str()));
-        if (reindent) v.push_back(pc::host_path((cut_ext(f) + reindent_ext).c_str()));
-    }
-    if (out_on && !reindent && !out_name.empty()) v.push_back(pc::host_path(out_name.c_str()));
+// The host paths of the other files the run writes: the option-O file or
+// the reindented copies.
+std::vector<std::pair<std::string, std::string>> run_outputs() {
+    std::vector<std::pair<std::string, std::string>> v;
+    if (reindent)
+        for (const auto& f : file_list) {
+            const std::string copy = cut_ext(f) + reindent_ext;
+            v.emplace_back(copy, pc::host_path(copy.c_str()));
+        }
+    if (out_on && !reindent && !out_name.empty()) v.emplace_back(out_name, pc::host_path(out_name.c_str()));
     return v;
 }
 
@@ -68,32 +76,45 @@ bool refuse(const std::string& what) {
 
 bool check_target(const std::string& opt, const std::string& file) {
     if (file.empty()) return true;
-    fs::path t = canonical_of(file);
-    for (const auto& p : protected_paths())
-        if (same_file(t, p))
-            return refuse(opt + "=" + file + " would write over " + p + ": refused");
+    for (const auto& [name, host] : run_outputs())
+        if (same_target(file, host))
+            return refuse(opt + "=" + file + " would write over " + name + ", which this run writes: refused");
+    // A file already there is asked of the PC layer now, before anything
+    // is written: an input of the run (by any name or link) is refused
+    // then, not after the listing has been made.  Opened for appending,
+    // it is left as it is.  A name not there yet, or a device, is left to
+    // the creation at the end.
+    struct stat st {};
+    const bool there = ::lstat(file.c_str(), &st) == 0;
+    if (!there || (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))) return true;
+    std::string why;
+    const int fd = pc::open_output(file, true, why);
+    if (fd < 0) return refuse(opt + "=" + file + " refused: " + why);
+    pc::close_output(fd);
     return true;
 }
 
-// Creates the file and has produce write it through the function it is
-// given; the first failed write is kept and reported.
+// Creates the file through the PC layer and has produce write it through
+// the function it is given; the first failed write is kept and reported.
 bool write_file(const std::string& opt, const std::string& path,
                 const std::function<void(const std::function<void(std::string_view)>&)>& produce) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return refuse("cannot create " + path + " (" + opt + "): " + std::strerror(errno));
-    bool ok = true;
+    std::string why;
+    const int fd = pc::open_output(path, false, why);
+    if (fd < 0) return refuse("cannot create " + path + " (" + opt + "): " + why);
     int e = 0;
     produce([&](std::string_view bytes) {
-        if (ok && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
-            ok = false;
-            e = errno;
+        while (e == 0 && !bytes.empty()) {
+            const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                e = n < 0 ? errno : EIO;
+                break;
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(n));
         }
     });
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        e = errno;
-    }
-    if (!ok) return refuse("cannot write " + path + " (" + opt + "): " + std::strerror(e));
+    if (pc::close_output(fd) != 0 && e == 0) e = errno;
+    if (e != 0) return refuse("cannot write " + path + " (" + opt + "): " + std::strerror(e));
     return true;
 }
 
@@ -129,6 +150,8 @@ bool take_long_options(std::vector<std::string>& args) {
         }
     }
     args = std::move(rest);
+    if (!new_out.dot_file.empty()) outline.wanted.push_back("--dot=" + new_out.dot_file);
+    if (!new_out.html_file.empty()) outline.wanted.push_back("--html=" + new_out.html_file);
     return true;
 }
 
@@ -137,8 +160,7 @@ bool check_new_outputs() {
         return refuse("--utf8 refused: the pass-2 library is for the product and stays in code page 437");
     if (outline.utf8 && reindent)
         return refuse("--utf8 refused: reindented copies are templates for the product and stay in code page 437");
-    if (!new_out.dot_file.empty() && !new_out.html_file.empty() &&
-        canonical_of(new_out.dot_file) == canonical_of(new_out.html_file))
+    if (same_target(new_out.dot_file, new_out.html_file))
         return refuse("--dot and --html name the same file: refused");
     return check_target("--dot", new_out.dot_file) && check_target("--html", new_out.html_file);
 }

@@ -203,6 +203,7 @@ void common_exit(int status) {
                 con.cells[r * con.cols + c] = static_cast<std::uint16_t>(' ' | (attr_normal << 8));
     }
     sync_cursor();
+    note_unwritten_outputs();
     pc::dos_exit(run_status(status));
 }
 

@@ -6,13 +6,13 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fcntl.h>
 
 #include "analyser/analysis/names.h"
 #include "analyser/analysis/scanner.h"
 #include "analyser/analysis/state.h"
 #include "pc/cp437.h"
 #include "pc/dos.h"
+#include "pc/host_files.h"
 
 namespace qv {
 
@@ -98,12 +98,15 @@ void keep_cannot_open(const std::string& dos_path) {
     std::string host = pc::host_path(dos_path.c_str());
     std::string reason = std::strerror(ENOENT);
     if (!host.empty()) {
-        int fd = ::open(host.c_str(), O_RDONLY);
+        // Opened again through the PC layer only to learn why DOS could
+        // not: a FIFO or a device answers at once, without blocking.
+        std::string why;
+        int fd = pc::open_input(host, why);
         if (fd >= 0) {
             ::close(fd);
             reason = "not a readable file";
         } else {
-            reason = std::strerror(errno);
+            reason = why;
         }
     }
     err_line(user_path(dos_path) + ": cannot open: " + reason);
@@ -114,6 +117,13 @@ int run_status(int dos_status) {
     if (!outline.gnu) return dos_status;
     if (!outline.complete) return 2;
     return outline.diags.empty() ? 0 : 1;
+}
+
+void note_unwritten_outputs() {
+    if (outline.complete || outline.failed || outline.wanted.empty()) return;
+    for (const std::string& w : outline.wanted)
+        err_line("QVflow: " + w + " is not written: the run ended before the analysis did");
+    outline.failed = true;
 }
 
 void err_line(std::string_view text) {

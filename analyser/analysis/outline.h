@@ -62,6 +62,9 @@ struct Outline {
     bool utf8 = false;     // --utf8: the listing file in UTF-8 with LF
     bool complete = false; // the run reached its normal end
     bool failed = false;   // a new output was refused or could not be written
+    // The new outputs asked for ("--dot=FILE"), written only at the normal
+    // end of the run.
+    std::vector<std::string> wanted;
     std::vector<Diag> diags;
     std::vector<DefSite> defs;
     std::vector<FileKept> files;  // by file_list index
@@ -91,6 +94,13 @@ std::string user_path(const std::string& dos_path);
 // asked for 0 (no message), 1 (messages) or 2 (the run ended on an error);
 // 2 whenever a new output was refused or failed.
 int run_status(int dos_status);
+
+// A run that ends before its normal end (Esc, Ctrl-C, keys run out at a
+// pause, an error) has not written the new outputs it was asked for: each
+// is named on standard error and the status becomes 2.  Called by the
+// common exit; nothing when the run was complete or a refusal already
+// said why it stopped.
+void note_unwritten_outputs();
 
 // Queues text for standard error; written by flush_err (at the exit, after
 // the terminal is restored).

@@ -15,6 +15,7 @@
 #include "analyser/analysis/state.h"
 #include "pc/dos.h"
 #include "pc/dos_names.h"
+#include "pc/host_files.h"
 
 namespace qv {
 
@@ -718,8 +719,15 @@ void analyse_file(int file) {
         }
         out_name = cut_ext(path) + reindent_ext;
         if (!out_create(out_name)) {
+            // Refused by the PC layer when the copy would land on a file
+            // the run reads: it says which.
+            const std::string why = pc::refusal();
             tty("\nCannot create file ");
             tty(out_name);
+            if (!why.empty()) {
+                tty(": ");
+                tty(why);
+            }
             common_exit(1);
         }
     }

@@ -5,6 +5,7 @@
 #include "pc/dos.h"
 #include "pc/dos_names.h"
 #include "pc/dos_path_pieces.h"
+#include "pc/host_files.h"
 
 namespace qv {
 
@@ -40,6 +41,10 @@ void reset_file_list() {
 
 int add_file(const std::string& path) {
     if (!listed.insert(upper(path)).second) return 0;
+    // Known as an input from now on, before it is read: the listing of /O
+    // and the reindented copies are created before the files they are
+    // made from are opened, and must never land on one of them.
+    pc::note_input(path.c_str());
     file_list.push_back(path);
     ++file_count;
     return 1;

@@ -45,7 +45,9 @@ extern int file_count;
 
 void reset_file_list();
 // Appends the path unless it is there already (letters compared without
-// regard to case).  Returns 1 when it was added.
+// regard to case), and notes it with the PC layer as an input of the run,
+// so that no output of the run is created over it.  Returns 1 when it was
+// added.
 int add_file(const std::string& path);
 // Index in file_list of the next path to analyse, -1 at the end.
 int next_file();

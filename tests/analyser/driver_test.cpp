@@ -108,7 +108,7 @@ TEST_F(QvFixture, CommandLineErrorsEndTheRun) {
         {{"A", "/M2NOLIST"}, "Cannot open minimal function list file NOLIST"},
         {{"A", "/E.TEM"}, "Bad file extension .TEM: a reindented copy would replace the file"},
         {{"A", "/M1", "/M2A.TEM"}, "A.TEM is not a minimal function list"},
-        {{"A", "/Oa.tem"}, "Cannot create A.TEM: it is one of the input files", 1},
+        {{"A", "/Oa.tem"}, "Cannot create A.TEM: A.TEM is the same file as A.TEM, which this run reads", 1},
     };
     for (const auto& c : cases) {
         h.clear_output();
