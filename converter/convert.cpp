@@ -696,7 +696,10 @@ int sdconv_main(int argc, char** argv) {
     reset_root(ws);
     // A dry run takes the same steps through the PC layer's dry-run mode,
     // which changes nothing and keeps what it would have done.
-    if (opts.dry_run) pc::set_dry_run(true);
+    if (opts.dry_run) {
+        pc::set_dry_run(true);
+        pc::stdout_is_output("sdconv");  // the report is what was asked for
+    }
     if (opts.from_json) return from_json_main(opts.args);
     if (opts.args.empty()) return pick_loop();
 
