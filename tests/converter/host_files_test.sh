@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Two sdconv runs at once on one design, many rounds: whichever converts
-# it, the backup holds the original and the design its conversion; the
-# other run leaves it (locked, replaced, or already current).  Then the
-# names a conversion writes that are no files (a FIFO, a link to nothing,
-# a link out of a mapped drive): refused without a hang, the original back.
-# Usage: concurrent_runs_test.sh BIN_DIR SOURCE_DIR
+# sdconv and the files of the host.  Two runs at once on one design, many
+# rounds: whichever converts it, the backup holds the original and the
+# design its conversion; the other run leaves it (locked, replaced, or
+# already current).  The names a conversion writes that are no files (a
+# FIFO, a link to nothing) are refused without a hang, the original back;
+# a link out of a mapped drive is never written through.  A dry-run report
+# that cannot be written fails the run.
+# Usage: host_files_test.sh BIN_DIR SOURCE_DIR
 set -u
 source "$2/tests/work_lib.sh" || exit 1
 export PC_HEADLESS=1
@@ -54,4 +56,13 @@ PC_DRIVES="D=$work/drive" "$bin/sdconv" 'D:\T3.SD' </dev/null >../out 2>&1
 cmp -s T3.OSD "$orig" || fail "the design beside a link out of the drive is not converted: $(cat ../out)"
 [ -f T3.DIC ] && [ ! -L T3.DIC ] || fail "the new dictionary is not a file of the drive"
 [ "$(cat "$work/elsewhere/X")" = outside ] || fail "the file outside the drive was written"
+
+# The dry-run report is the output asked for: a full disk fails the run.
+rm -rf ./* && cp "$orig" T3.SD
+"$bin/sdconv" --dry-run T3.SD </dev/null >/dev/full 2>../err
+status=$?
+[ "$status" = 1 ] || fail "a dry-run report to a full disk: exit status $status"
+grep -qx 'sdconv: standard output: No space left on device' ../err || fail "a dry-run report to a full disk: $(cat ../err)"
+"$bin/sdconv" --dry-run T3.SD </dev/null >/dev/null 2>../err
+[ ! -s ../err ] || fail "a dry-run report to /dev/null: $(cat ../err)"
 exit 0
