@@ -1,5 +1,7 @@
 #include "installer/answers.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +11,8 @@
 #include "installer/script.h"
 #include "installer/vars.h"
 #include "pc/console.h"
+#include "pc/host_files.h"
+#include "pc/printable.h"
 
 namespace install {
 
@@ -81,23 +85,28 @@ bool add_answer(std::string_view text, const std::string& where, std::string_vie
     return true;
 }
 
+// The file is opened as an input of the run: a FIFO or a device is
+// refused without waiting for it, and no output of the run may be it.
 bool read_whole(const std::string& path, std::string& bytes, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = path + ": cannot read: " + std::strerror(errno);
+    std::string why;
+    const int fd = pc::open_input(path, why);
+    if (fd < 0) {
+        error = path + ": cannot read: " + why;
         return false;
     }
     bytes.clear();
     char buf[8192];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        bytes.append(buf, n);
+    int e = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) e = errno;
+        if (n <= 0) break;
+        bytes.append(buf, static_cast<std::size_t>(n));
         if (bytes.size() > max_file) break;
     }
-    const bool failed = std::ferror(f) != 0;
-    const int e = errno;
-    std::fclose(f);
-    if (failed) {
+    ::close(fd);
+    if (e != 0) {
         error = path + ": cannot read: " + std::strerror(e);
         return false;
     }
@@ -242,7 +251,7 @@ void after_screen(std::string line) { error_lines.push_back(std::move(line)); }
 
 void write_after_screen() {
     for (auto& l : error_lines) {
-        l += '\n';
+        l = pc::printable(l) + '\n';
         pc::host_write(2, l.data(), l.size());
     }
     error_lines.clear();

@@ -8,15 +8,33 @@
 
 namespace install {
 
-// Opens FILE for appending (created if missing); false with the message.
+// Tries FILE for appending (created if missing) as an output of the run: a
+// FIFO, a device or a file the run reads is refused.  False with the
+// message.  reopen_log() opens it for the run once the PC layer has
+// started (false with the message); lines go to it from then on.
 bool open_log(const std::string& path, std::string& error);
+bool reopen_log(std::string& error);
 // Writes one event (nothing without a log).  Texts of the program's own
 // (code page 437) are written as UTF-8; host names that are UTF-8 already
-// stay as they are.
+// stay as they are.  Control bytes are shown as \xHH.  A write that fails
+// closes the log and is kept for log_failure().
 void log_event(std::string_view text);
 bool log_open();
 // Closes the log (after the run's last line).
 void close_log();
+
+// Keeps the events from now on in memory instead of writing them, until
+// release_log() writes them (and the later ones go straight out again) or
+// drop_log() closes the log without them.
+void hold_log();
+void release_log();
+void drop_log();
+// The log's device and inode, false without a log.
+bool log_identity(unsigned long long& dev, unsigned long long& ino);
+
+// The message of the first log write that failed ("--log FILE: cannot
+// write: REASON"), once: empty when none failed or it was taken already.
+std::string log_failure();
 
 // Quotes a text for a log line: control characters and the quote itself
 // as \xNN.

@@ -5,6 +5,7 @@
 #include "pc/console.h"
 #include "pc/cp437.h"
 #include "pc/dos_overlay.h"
+#include "pc/printable.h"
 
 namespace install {
 
@@ -29,6 +30,22 @@ void content_lines(std::string& out, const std::string& content) {
         out += cut ? " [no line end]\n" : "\n";
         start = cut ? end : end + 2;
     }
+}
+
+// The report with the control bytes of its names, commands and paths as
+// \xHH, line by line, so that a terminal shows every command as it would
+// be run.
+std::string printable_lines(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        out += pc::printable(text.substr(start, end - start));
+        if (end < text.size()) out += '\n';
+        start = end + 1;
+    }
+    return out;
 }
 
 }  // namespace
@@ -58,7 +75,7 @@ std::string dry_run_report() {
             break;
         }
     }
-    return out;
+    return printable_lines(out);
 }
 
 void write_dry_run_report() {

@@ -5,6 +5,8 @@
 #include "installer/editor.h"
 #include "installer/log.h"
 #include "installer/vars.h"
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 #include "pc/console.h"
@@ -12,8 +14,10 @@
 #include "pc/dos_names.h"
 #include "pc/dos_out_file.h"
 #include "pc/dos_overlay.h"
+#include "pc/host_files.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "pc/printable.h"
 
 namespace install {
 
@@ -79,12 +83,18 @@ void write_cfg_line(std::string_view line) {
 }
 
 // A file still open when another ">" line opens one is written out and
-// closed first, so that none of its lines is lost.
+// closed first, so that none of its lines is lost.  A file the layer
+// refuses to write (the script by another name, a file outside its drive,
+// a FIFO) is named with the reason on standard error and in the log.
 bool open_output(const std::string& name) {
     close_output_or_fail();
     if (!script_host.empty() && pc::host_path(name.c_str()) == script_host) return false;
     if (!pc::reserve(file_buffer)) return false;
     if (!out().create(name.c_str())) {
+        if (const std::string why = pc::refusal(); !why.empty()) {
+            log_event("file " + name + " refused: " + why);
+            after_screen("install: " + why);
+        }
         pc::release(file_buffer);
         return false;
     }
@@ -123,6 +133,83 @@ void banner() {
 
 void exhausted() { input_ran_out(); }
 
+// A log line that could not be written stops the run before its next step,
+// as a failed line does, with the reason on standard error.
+void stop_if_log_failed() {
+    const std::string why = log_failure();
+    if (why.empty()) return;
+    after_screen("install: " + why);
+    if (line_no > 0) show("\n\nInstallation stopped at line " + std::to_string(line_no) + ".");
+    quit();
+}
+
+bool same_file(const std::string& host, unsigned long long dev, unsigned long long ino) {
+    struct stat st {};
+    return !host.empty() && ::stat(host.c_str(), &st) == 0 && st.st_dev == dev && st.st_ino == ino;
+}
+
+std::string script_of(char letter) { return std::string{letter, ':'} + "INSTALL.CFG"; }
+
+std::string log_is_script(const std::string& script, const std::string& host) {
+    return "install: --log " + pc::printable(options().log_path) + " is the script " + pc::printable(script) +
+           " (" + pc::printable(host) + "), which the run reads\n";
+}
+
+// The log must never be the script: its lines would be read back as script
+// lines.  When the script's drive is known from the command line, such a
+// log is refused before anything is shown; when it is asked for and the log
+// is the script of some drive, the log's lines are held until the script is
+// known (check_log_against_script).
+void check_log_before_start() {
+    if (std::string error; !reopen_log(error)) {
+        pc::shutdown();
+        error = "install: " + pc::printable(error) + "\n";
+        pc::host_write(2, error.data(), error.size());
+        pc::dos_exit(status::usage);
+    }
+    unsigned long long dev = 0, ino = 0;
+    if (!log_identity(dev, ino)) return;
+    char known = 0;
+    if (!options().words.empty()) {
+        known = up(options().words[0][0]);
+    } else if (const std::string* a = answer_for("DR")) {
+        std::string d = *a;
+        trim(d);
+        if (!d.empty()) known = up(d[0]);
+    }
+    for (char letter = 'A'; letter <= 'P'; ++letter) {
+        if (known && letter != known) continue;
+        const std::string script = script_of(letter);
+        const std::string host = pc::host_path(script.c_str());
+        if (!same_file(host, dev, ino)) continue;
+        if (!known) {
+            hold_log();
+            return;
+        }
+        drop_log();
+        pc::shutdown();
+        const std::string message = log_is_script(script, host);
+        pc::host_write(2, message.data(), message.size());
+        pc::dos_exit(status::usage);
+    }
+}
+
+void check_log_against_script(const std::string& script) {
+    unsigned long long dev = 0, ino = 0;
+    if (!log_identity(dev, ino)) return;
+    const std::string host = pc::host_path(script.c_str());
+    if (!same_file(host, dev, ino)) {
+        release_log();
+        stop_if_log_failed();
+        return;
+    }
+    drop_log();
+    std::string message = log_is_script(script, host);
+    message.pop_back();
+    after_screen(message);
+    quit(status::usage);
+}
+
 }  // namespace
 
 void reset_installer() {
@@ -136,6 +223,7 @@ void reset_installer() {
     out_host.clear();
     ran_to_end = false;
     close_log();
+    log_failure();
     reset_vars();
     reset_console();
     reset_answers();
@@ -165,6 +253,12 @@ void quit(int code) {
                   (line_no > 0 ? " at line " + std::to_string(line_no) : std::string()) + ", exit status " +
                   std::to_string(code));
     close_log();
+    // The ending's own lines that could not be written: the run did all
+    // it was to do, but its log is incomplete.
+    if (const std::string why = log_failure(); !why.empty()) {
+        after_screen("install: " + why);
+        if (code == 0) code = 1;
+    }
     pc::shutdown();
     write_dry_run_report();
     write_after_screen();
@@ -419,7 +513,7 @@ bool prepare(int argc, const char* const* argv, std::string& error) {
 void install_main(int argc, const char* const* argv) {
     std::string error;
     if (!prepare(argc, argv, error)) {
-        error = "install: " + error + "\n";
+        error = "install: " + pc::printable(error) + "\n";
         pc::host_write(2, error.data(), error.size());
         pc::dos_exit(status::usage);
     }
@@ -429,8 +523,13 @@ void install_main(int argc, const char* const* argv) {
 void run_install() {
     const std::vector<std::string>& words = options().words;
     bool asked_drive = false;
-    // Everything the script does is done against the dry run's view.
-    if (options().dry_run) pc::set_dry_run(true);
+    // Everything the script does is done against the dry run's view; the
+    // report on standard output is what was asked for.
+    if (options().dry_run) {
+        pc::set_dry_run(true);
+        pc::stdout_is_output("install");
+    }
+    check_log_before_start();
     if (log_open()) {
         std::string drives;
         for (char letter = 'A'; letter <= 'Z'; ++letter) {
@@ -445,6 +544,7 @@ void run_install() {
     clear_screen();
     banner();
     move_to(10, 0);
+    stop_if_log_failed();
 
     if (words.empty()) {
         show("\nEnter diskette drive to install from:");
@@ -484,9 +584,10 @@ void run_install() {
     }
     src_drive = {letter, ':'};
     if (asked_drive) log_event("DR = " + log_quote(src_drive));
+    stop_if_log_failed();
 
-    std::string path = "A:INSTALL.CFG";
-    path.replace(0, 2, src_drive);
+    const std::string path = script_of(letter);
+    check_log_against_script(path);
     if (pc::reserve(file_buffer)) {
         script_handle = pc::dos_open(path.c_str(), pc::read_only);
         if (script_handle < 0) pc::release(file_buffer);
@@ -498,6 +599,7 @@ void run_install() {
 
     script_host = pc::host_path(path.c_str());
     log_event("script " + path + " (" + script_host + ")");
+    stop_if_log_failed();
     script_reader reader(script_handle);
     while (reader.read_line(line_buf)) {
         line_no = static_cast<std::int16_t>(line_no + 1);
@@ -505,6 +607,7 @@ void run_install() {
             show("\n\nInstallation stopped at line " + std::to_string(line_no) + ".");
             quit();
         }
+        stop_if_log_failed();
     }
     ran_to_end = true;
     quit(0);  // closes the script after the output file
