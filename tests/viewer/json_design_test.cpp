@@ -361,6 +361,25 @@ TEST_F(JsonDesignTest, RefusalsNameTheMemberAndTheReason) {
              while (f.size() < 513) f.push_back(one);
          },
          "dictionary.tables[0].fields: 513 fields, more than 512"},
+        // Names other programs open files by: DOS names only.
+        {"directories in the dictionary's name", [](Json& j) { j["dictionary"]["name"] = "..\\..\\ETC\\PASSWD"; },
+         "dictionary.name: '..\\..\\ETC\\PASSWD' is not a DOS name"},
+        {"extension in the dictionary's name", [](Json& j) { j["dictionary"]["name"] = "ORDERS.DIC"; },
+         "dictionary.name: 'ORDERS.DIC' is not a DOS name (1 to 8 characters without an extension"},
+        {"long host name of another design as the dictionary's", [](Json& j) { j["dictionary"]["name"] = "my orders"; },
+         "dictionary.name: 'my orders' is not a DOS name"},
+        {"blank in a local table's name", [](Json& j) { j["local_tables"][0]["name"] = "MY CUST"; },
+         "local_tables[0].name: 'MY CUST' is not a DOS name"},
+        {"drive in a dictionary table's name", [](Json& j) { j["dictionary"]["tables"][0]["name"] = "C:CUST"; },
+         "dictionary.tables[0].name: 'C:CUST' is not a DOS name"},
+        // Byte 1Bh (ESC, "\u2190" in the JSON) and "[8m" would hide what follows on a terminal.
+        {"control bytes in an active index's name",
+         [](Json& j) { j["local_tables"][0]["active_indexes"][0] = "\xE2\x86\x90[8mX"; },
+         "local_tables[0].active_indexes[0]: '\\x1B[8mX' is not a DOS name (8.3,"},
+        {"directory in a dictionary index's name", [](Json& j) {
+             j["dictionary"]["tables"][0]["indexes"] = Json::array({Json::array({"..\\BYNO", "custno.ntx", "", "", "", ""})});
+         },
+         "dictionary.tables[0].indexes[0][0]: '..\\BYNO' is not a DOS name"},
         {"index of five strings", [](Json& j) {
              j["dictionary"]["tables"][0]["indexes"] = Json::array({Json::array({"a", "b", "c", "d", "e"})});
          },
@@ -383,6 +402,14 @@ TEST_F(JsonDesignTest, RefusalsNameTheMemberAndTheReason) {
     EXPECT_EQ(design_from_json(good, ws, info, &why), 1) << why;
     EXPECT_EQ(info.file, "ORDERS.SD");
     reset_workspace(ws);
+    // The dictionary name a conversion stores for a long host name (its
+    // base) is taken when the design's file is that host file, and only then.
+    Json own = good;
+    own["dictionary"]["name"] = "my orders";
+    EXPECT_EQ(design_from_json(own, ws, info, &why, "my orders"), 1) << why;
+    reset_workspace(ws);
+    EXPECT_EQ(design_from_json(own, ws, info, &why, "my invoices"), 0);
+    EXPECT_NE(why.find("dictionary.name: 'my orders' is not a DOS name"), std::string::npos) << why;
 }
 
 TEST_F(JsonDesignTest, BoxesStopWhereThePCsMemoryEnds) {
@@ -415,8 +442,55 @@ TEST(JsonText, NotJsonIsRefusedWithItsLineAndColumn) {
         SCOPED_TRACE(c.text);
         Json j;
         std::string why;
-        EXPECT_FALSE(parse_json(c.text, j, &why));
+        JsonFault fault = JsonFault::none;
+        EXPECT_FALSE(parse_json(c.text, j, &why, &fault));
         EXPECT_EQ(why.substr(0, std::strlen(c.where)), c.where) << why;
+        EXPECT_EQ(fault, JsonFault::syntax);
+    }
+}
+
+// Nesting deeper than the JSON of designs and members given twice are
+// refused with their path, before any tree is built; brackets and repeated
+// names inside strings or in different objects are no such thing.
+TEST(JsonText, DeepNestingAndMembersGivenTwiceAreRefusedWithTheirPath) {
+    const auto nest = [](std::size_t n) { return std::string(n, '[') + std::string(n, ']'); };
+    const auto zeros = [](std::size_t n) {
+        std::string p;
+        while (n--) p += "[0]";
+        return p;
+    };
+    const std::string too_deep = ": nested deeper than 16 arrays and objects";
+    struct Case {
+        std::string text, refusal;  // refusal empty: taken
+    };
+    const std::vector<Case> cases = {
+        {nest(max_json_depth), ""},
+        {nest(max_json_depth + 1), zeros(max_json_depth) + too_deep},
+        {"{\"boxes\": " + nest(max_json_depth) + "}", "boxes" + zeros(max_json_depth - 1) + too_deep},
+        // 60 million brackets take no more than the text: refused at the 17th.
+        {std::string(60'000'000, '['), zeros(max_json_depth) + too_deep},
+        {"[\"" + std::string(100, '[') + "\"]", ""},
+        {"[{\"file\": \"A.SD\"}, {\"boxes\": [{\"top\": 1, \"left\": 2, \"top\": 3}]}]",
+         "[1].boxes[0].top: a member given twice in one object"},
+        {"{\"file\": \"A.SD\", \"file\": \"B.SD\"}", "file: a member given twice in one object"},
+        {"{\"a\\u001b[8m\": 1, \"a\\u001b[8m\": 2}", "a\\x1B[8m: a member given twice"},
+        {"[{\"file\": 1, \"x\": {\"file\": 2}}, {\"file\": 3}]", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 80));
+        Json j;
+        std::string why;
+        JsonFault fault = JsonFault::none;
+        const bool taken = parse_json(c.text, j, &why, &fault);
+        if (c.refusal.empty()) {
+            EXPECT_TRUE(taken) << why;
+            EXPECT_EQ(fault, JsonFault::none);
+            continue;
+        }
+        EXPECT_FALSE(taken);
+        EXPECT_EQ(fault, JsonFault::shape);
+        EXPECT_EQ(why.substr(0, c.refusal.size()), c.refusal);
+        EXPECT_TRUE(j.is_null());
     }
 }
 
