@@ -69,19 +69,21 @@ int open_host(const char* path, int flags, bool create, HostName* found = nullpt
         int fd = overlay_open(r, flags);
         if (fd < 0) return -1;
         d().handles[h] = HostFd(fd);
-        handle_opened(h, fd, r, path, access);
+        struct stat st;
+        if (::fstat(fd, &st) == 0) handle_opened(h, st, r, path, access);
         tell();
         return h;
     }
     // A directory is refused (error 5), for reading as for writing.
     if (writes && r.last_exists) flush_held_output();  // what the program said is out before the file changes
     DirChange change(r.host);
-    int fd = open_checked(r, path, flags, create, access);
+    struct stat st;
+    int fd = open_checked(r, path, flags, create, access, st);
     if (fd < 0) return -1;
     if (create && !r.last_exists) change.done(true);
     if (create) s.removed.erase(dos_key(r.host));
     s.handles[h] = HostFd(fd);
-    handle_opened(h, fd, r, path, access);
+    handle_opened(h, st, r, path, access);
     tell();
     return h;
 }
@@ -195,8 +197,12 @@ int dos_close(int handle) {
     if (handle >= 0 && handle <= 4) return 0;
     HostFd* f = file_handle(handle);
     if (!f) return fail(6);
-    handle_closed(handle);
-    bool ok = f->reset();
+    // A descriptor holding a change's lock stays open, with the lock.
+    bool ok = true;
+    if (handle_closed(handle))
+        keep_lock(f->release());
+    else
+        ok = f->reset();
     if (faulted(Op::close)) return fail(31);
     return ok ? 0 : fail(29);
 }

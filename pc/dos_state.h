@@ -42,6 +42,12 @@ public:
     }
     ~HostFd() { reset(); }
     int get() const { return fd_; }
+    // Gives the descriptor up without closing it.
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
     bool open() const { return fd_ >= 0; }
     // Closes the descriptor; false when the host reported an error.
     bool reset() {

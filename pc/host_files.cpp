@@ -43,13 +43,14 @@ Id id_of(const struct stat& st) { return {st.st_dev, st.st_ino}; }
 struct HandleFile {
     bool open = false;
     bool writes = false;
+    bool locked = false;  // its descriptor holds a change's lock
+    bool id_known = false;  // a file made new is looked at only when asked
     Id id;
     std::string host, given;
 };
 
 struct Files {
     std::map<Id, std::string> inputs;      // every file the run read, by the name it was read under
-    std::map<Id, int> writing;             // files open for writing now, with the number of opens
     std::map<int, Id> output_fds;          // open_output's descriptors
     std::array<HandleFile, handle_count> handles;
     std::vector<int> locks;                // descriptors holding a change's lock
@@ -71,6 +72,26 @@ bool is_std_stream(const struct stat& st) {
         struct stat s;
         if (::fstat(fd, &s) == 0 && id_of(s) == id_of(st)) return true;
     }
+    return false;
+}
+
+// Whether the run has the file open for writing now (a DOS handle or an
+// output by host path).
+bool being_written(const Id& id) {
+    Files& f = files();
+    for (int i = 0; i < handle_count; ++i) {
+        HandleFile& h = f.handles[i];
+        if (!h.open || !h.writes) continue;
+        if (!h.id_known) {
+            struct stat st;
+            if (::fstat(d().handles[i].get(), &st) != 0) continue;
+            h.id = id_of(st);
+            h.id_known = true;
+        }
+        if (h.id == id) return true;
+    }
+    for (const auto& [fd, out] : f.output_fds)
+        if (out == id) return true;
     return false;
 }
 
@@ -130,15 +151,18 @@ bool check_kind(const struct stat& st, const char* given, Access access) {
     Files& f = files();
     if (access == Access::output) {
         if (auto it = f.inputs.find(id_of(st)); it != f.inputs.end()) return refuse(clash_text(given, it->second));
-    } else if (access == Access::input && f.writing.count(id_of(st))) {
+    } else if (access == Access::input && being_written(id_of(st))) {
         return refuse(std::string(given) + " is being written by this run; it is not read");
     }
     return true;
 }
 
-// Clears O_NONBLOCK, with which every host file is opened so that a FIFO
-// or device never blocks the open.
-void blocking(int fd) {
+// Every host file is opened with O_NONBLOCK, so that a FIFO or device
+// never blocks the open.  On a regular file (and /dev/null) the flag
+// changes nothing; anything else accepted (a standard stream named by
+// its path) has it cleared.
+void blocking(int fd, const struct stat& st) {
+    if (S_ISREG(st.st_mode) || is_dev_null(st)) return;
     const int fl = ::fcntl(fd, F_GETFL);
     if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
 }
@@ -158,6 +182,10 @@ bool may_open(const Resolved& r, const char* given, Access access) {
         if (writes && !inside_drive(r.drive, r.host, false)) return refuse(outside_text(given, r.drive));
         return true;
     }
+    // A real open checks the file on its descriptor (open_checked); only
+    // a dry run, which opens host files by itself, and a write on a mapped
+    // drive, whose link must lead inside, look at it first.
+    if (!dry_run() && !(writes && d().drives[r.drive].root != "/")) return true;
     struct stat st;
     if (::lstat(r.host.c_str(), &st) != 0) return true;  // gone meanwhile: the open says so
     const bool link = S_ISLNK(st.st_mode);
@@ -169,13 +197,16 @@ bool may_open(const Resolved& r, const char* given, Access access) {
     return check_kind(st, given, access);
 }
 
-int open_checked(const Resolved& r, const char* given, int flags, bool create, Access access) {
+int open_checked(const Resolved& r, const char* given, int flags, bool create, Access access, struct stat& st) {
     const int base = (flags & ~(O_TRUNC | O_CREAT | O_EXCL)) | open_extra;
     int fd = -1;
     if (create && !r.last_exists) {
         // O_EXCL: a new name is made, never reached through a link there.
         fd = ::open(r.host.c_str(), base | O_CREAT | O_EXCL, 0666);
-        if (fd >= 0) return fd;
+        if (fd >= 0) {
+            st = {};  // not looked at: a new file is no input
+            return fd;
+        }
         if (errno != EEXIST) return fail(errno_to_dos(errno));
         // Made meanwhile (by another process): checked as an existing file.
         Resolved there = r;
@@ -183,8 +214,16 @@ int open_checked(const Resolved& r, const char* given, int flags, bool create, A
         if (!may_open(there, given, Access::output)) return -1;
     }
     fd = ::open(r.host.c_str(), base);
-    if (fd < 0) return fail(errno == ENXIO ? 5 : errno_to_dos(errno));  // ENXIO: a FIFO no one reads
-    struct stat st;
+    if (fd < 0) {
+        const int e = errno;
+        struct stat lst;
+        // Without O_CREAT a link that leads nowhere makes nothing; say why.
+        if (e == ENOENT && access != Access::input && ::lstat(r.host.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+            refuse(std::string(given) + " is a symbolic link that leads nowhere; it is not followed");
+            return -1;
+        }
+        return fail(e == ENXIO ? 5 : errno_to_dos(e));  // ENXIO: a FIFO no one reads
+    }
     if (::fstat(fd, &st) != 0) {
         ::close(fd);
         return fail(31);
@@ -198,36 +237,33 @@ int open_checked(const Resolved& r, const char* given, int flags, bool create, A
         ::close(fd);
         return fail(errno_to_dos(e));
     }
-    blocking(fd);
     return fd;
 }
 
-void handle_opened(int handle, int fd, const Resolved& r, const char* given, Access access) {
+void handle_opened(int handle, const struct stat& st, const Resolved& r, const char* given, Access access) {
     Files& f = files();
-    struct stat st;
-    if (handle < 0 || handle >= handle_count || ::fstat(fd, &st) != 0) return;
+    if (handle < 0 || handle >= handle_count) return;
     HandleFile& h = f.handles[handle];
     const bool writes = access == Access::output;
-    h = HandleFile{access != Access::update, writes, id_of(st), r.host, given};
+    h = HandleFile{access != Access::update, writes, false, st.st_ino != 0, id_of(st), r.host, given};
     // A memory file of the dry run stands for the host file it holds.
     if (dry_run() && overlay_held(r.host) != Held::none) {
         h.open = false;
         return;
     }
-    if (writes)
-        ++f.writing[h.id];
-    else
-        f.inputs.emplace(h.id, given);
+    if (!writes) f.inputs.emplace(h.id, given);
 }
 
-void handle_closed(int handle) {
+bool handle_closed(int handle) {
     Files& f = files();
-    if (handle < 0 || handle >= handle_count) return;
+    if (handle < 0 || handle >= handle_count) return false;
     HandleFile& h = f.handles[handle];
-    if (h.open && h.writes)
-        if (auto it = f.writing.find(h.id); it != f.writing.end() && --it->second <= 0) f.writing.erase(it);
+    const bool locked = h.locked;
     h = HandleFile{};
+    return locked;
 }
+
+void keep_lock(int fd) { files().locks.push_back(fd); }
 
 bool may_change(const Resolved& r, const char* given) {
     if (!inside_drive(r.drive, r.host, false)) return refuse(outside_text(given, r.drive));
@@ -258,17 +294,15 @@ int rename_no_replace(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str());
 }
 
+// The outputs open by host path and the requested standard output are the
+// program's, not the DOS handles': they outlive a reset (boot() resets the
+// machine after a program may have opened its log).
 void reset_host_files() {
     Files& f = files();
     release_locks();
     f.inputs.clear();
-    f.writing.clear();
-    for (auto& [fd, id] : f.output_fds) ::close(fd);
-    f.output_fds.clear();
     f.handles.fill(HandleFile{});
     f.refusal.clear();
-    f.stdout_output = false;
-    f.program.clear();
 }
 
 int final_status(int code) {
@@ -308,14 +342,14 @@ int open_input(const std::string& host, std::string& why) {
         bad = "is a directory";
     else if (!S_ISREG(st.st_mode) && !is_dev_null(st) && !is_std_stream(st))
         bad = "is not a regular file";
-    else if (files().writing.count(id_of(st)))
+    else if (being_written(id_of(st)))
         bad = "is being written by this run";
     if (bad) {
         ::close(fd);
         why = bad;
         return -1;
     }
-    blocking(fd);
+    blocking(fd, st);
     files().inputs.emplace(id_of(st), host);
     return fd;
 }
@@ -397,18 +431,14 @@ int open_output(const std::string& host, bool append, std::string& why) {
         ::close(fd);
         return -1;
     }
-    blocking(fd);
+    blocking(fd, st);
     f.output_fds[fd] = id_of(st);
-    ++f.writing[id_of(st)];
     return fd;
 }
 
 int close_output(int fd) {
     Files& f = files();
-    if (auto it = f.output_fds.find(fd); it != f.output_fds.end()) {
-        if (auto w = f.writing.find(it->second); w != f.writing.end() && --w->second <= 0) f.writing.erase(w);
-        f.output_fds.erase(it);
-    }
+    f.output_fds.erase(fd);
     return ::close(fd);
 }
 
@@ -416,23 +446,21 @@ bool lock_for_change(int handle) {
     Files& f = files();
     clear_refusal();
     if (handle < 0 || handle >= handle_count || !d().handles[handle].open()) return refuse("no file open");
-    const HandleFile& h = f.handles[handle];
+    HandleFile& h = f.handles[handle];
     if (!h.open) return true;  // a memory file of the dry run: no other run sees it
-    const int fd = ::fcntl(d().handles[handle].get(), F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) return refuse(h.given + " cannot be locked: " + std::strerror(errno));
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (h.locked) return true;
+    // The handle's own descriptor takes the lock; at the handle's close it
+    // is kept open, holding the lock, until release_locks().
+    if (::flock(d().handles[handle].get(), LOCK_EX | LOCK_NB) != 0) {
         const int e = errno;
-        ::close(fd);
         if (e == EWOULDBLOCK) return refuse(h.given + " is being changed by another run");
         return refuse(h.given + " cannot be locked: " + std::strerror(e));
     }
+    h.locked = true;
     // The lock is on the file that was read; the name must still lead to it.
     struct stat st;
-    if (::stat(h.host.c_str(), &st) != 0 || !(id_of(st) == h.id)) {
-        ::close(fd);
+    if (::stat(h.host.c_str(), &st) != 0 || !(id_of(st) == h.id))
         return refuse(h.given + " was replaced by another run while it was read");
-    }
-    f.locks.push_back(fd);
     return true;
 }
 

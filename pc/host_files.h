@@ -54,6 +54,8 @@ int open_input(const std::string& host, std::string& why);
 // close_output() closes it.
 int open_output(const std::string& host, bool append, std::string& why);
 int close_output(int fd);  // close(2)'s result
+// (Outputs by host path and the requested standard output below are the
+// program's own: reset_dos() and boot() leave them as they are.)
 
 // Takes an exclusive lock, for the length of a change, on the file a DOS
 // handle has open for reading: false, with refusal() set, when another run

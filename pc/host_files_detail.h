@@ -2,6 +2,8 @@
 // open, create, rename or delete (host_files.h says the rules).
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 
 namespace pc::detail {
@@ -20,11 +22,14 @@ bool may_open(const Resolved& r, const char* given, Access access);
 // Opens what r names on the host, for a call may_open allowed: the rules
 // again on the open descriptor (a file replaced in between), O_TRUNC only
 // after them, O_CREAT of a name that does not exist never through a link.
-// The descriptor, or -1 with the DOS error set.
-int open_checked(const Resolved& r, const char* given, int flags, bool create, Access access);
-// The handle now owns fd (opened as given/r), or let it go at its close.
-void handle_opened(int handle, int fd, const Resolved& r, const char* given, Access access);
-void handle_closed(int handle);
+// The descriptor (st its status), or -1 with the DOS error set.
+int open_checked(const Resolved& r, const char* given, int flags, bool create, Access access, struct stat& st);
+// The handle now has open the file of status st (opened as given/r).
+void handle_opened(int handle, const struct stat& st, const Resolved& r, const char* given, Access access);
+// The handle is being closed: true when its descriptor holds a change's
+// lock, and is to be given to keep_lock() instead of being closed.
+bool handle_closed(int handle);
+void keep_lock(int fd);
 // A change to the entry r names (created, renamed, deleted) stays inside
 // the drive's mapped root: false with error 5 and refusal() set otherwise.
 bool may_change(const Resolved& r, const char* given);
