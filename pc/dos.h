@@ -51,6 +51,12 @@
 //   once the first was gone), so the create fails with error 5 and leaves
 //   it as it was.  reset_dos() forgets which names were removed.
 //
+// Files by identity
+//   Opens, creates, renames and deletes also follow the rules of
+//   host_files.h: an output is never a file the run reads, only regular
+//   files are opened, writes stay inside a mapped drive, a rename never
+//   replaces; a call refused by them fails with error 5.
+//
 // Errors: functions that fail return -1 (or 0 where documented) and leave
 // a DOS error code in `dos_error()` (1 invalid function: a seek origin
 // other than 0, 1, 2; 2 file not found, 3 path not found, 4 too many open
