@@ -74,7 +74,7 @@ jq '.[0].local_tables[0].name = "MY CUST"' t4.json >hostile/table.json
 # sanitizer, which reserves far more address space than any limit):
 # 60 million brackets took 4.4 GB and aborted when the memory ran out.
 limit=
-(ulimit -v 600000 && "$bin/sdconv" --version >/dev/null 2>&1) && limit=600000
+(ulimit -v 600000 && "$bin/sdconv" --version >/dev/null 2>&1) 2>/dev/null && limit=600000
 with_limit() { if [ -n "$limit" ]; then (ulimit -v "$limit" && "$@"); else "$@"; fi; }
 snapshot hostile >before
 while IFS='|' read -r json refusal; do
