@@ -246,11 +246,8 @@ std::vector<std::string> host_cwd_parts() {
 }
 
 std::string absolute_dir(const std::string& p) {
-    char* real = ::realpath(p.c_str(), nullptr);
-    if (!real) return {};
-    std::string out(real);
-    std::free(real);
-    return is_dir(out) ? out : std::string();
+    std::string out = real_path(p);
+    return !out.empty() && is_dir(out) ? out : std::string();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 
 #include "pc/dir_index.h"
@@ -59,6 +60,14 @@ bool is_dir(const std::string& host) {
     if (Held h = overlay_held(host); h != Held::none) return h == Held::dir;
     struct stat st;
     return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string real_path(const std::string& host) {
+    char* r = ::realpath(host.c_str(), nullptr);
+    if (!r) return {};
+    std::string out(r);
+    std::free(r);
+    return out;
 }
 
 bool exists(const std::string& host) {

@@ -113,6 +113,7 @@ int errno_to_dos(int e);
 // The host path of components below a drive's root.
 std::string join_host(const std::string& root, const std::vector<std::string>& parts);
 bool is_dir(const std::string& host);   // stat: a directory, links followed
+std::string real_path(const std::string& host);  // realpath(3), or empty (errno set)
 bool exists(const std::string& host);   // lstat: any entry, a dangling link too
 
 }  // namespace pc::detail

@@ -101,18 +101,19 @@ bool refuse(std::string why) {
     return false;
 }
 
-std::string real_path(const std::string& p) {
-    char* r = ::realpath(p.c_str(), nullptr);
-    if (!r) return {};
-    std::string out(r);
-    std::free(r);
-    return out;
-}
-
 std::string parent_of(const std::string& host) {
     const std::size_t slash = host.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? std::string("/") : host.substr(0, slash);
+}
+
+// What makes a file named by its host path no input or output, or null:
+// a directory, or anything but a regular file, /dev/null and the
+// standard streams.
+const char* kind_problem(const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) return "is a directory";
+    if (!S_ISREG(st.st_mode) && !is_dev_null(st) && !is_std_stream(st)) return "is not a regular file";
+    return nullptr;
 }
 
 // Whether the host entry (its folder, or with `follow` the file a link
@@ -335,15 +336,8 @@ int open_input(const std::string& host, std::string& why) {
         return -1;
     }
     struct stat st;
-    const char* bad = nullptr;
-    if (::fstat(fd, &st) != 0)
-        bad = "cannot be examined";
-    else if (S_ISDIR(st.st_mode))
-        bad = "is a directory";
-    else if (!S_ISREG(st.st_mode) && !is_dev_null(st) && !is_std_stream(st))
-        bad = "is not a regular file";
-    else if (being_written(id_of(st)))
-        bad = "is being written by this run";
+    const char* bad = ::fstat(fd, &st) != 0 ? "cannot be examined" : kind_problem(st);
+    if (!bad && being_written(id_of(st))) bad = "is being written by this run";
     if (bad) {
         ::close(fd);
         why = bad;
@@ -406,19 +400,12 @@ int open_output(const std::string& host, bool append, std::string& why) {
                                             : ": " + std::string(std::strerror(errno)));
             return -1;
         }
-        const char* bad = nullptr;
+        const char* bad = ::fstat(fd, &st) != 0 ? "cannot be examined" : kind_problem(st);
         std::string input;
-        if (::fstat(fd, &st) != 0)
-            bad = ": cannot be examined";
-        else if (S_ISDIR(st.st_mode))
-            bad = " is a directory";
-        else if (!S_ISREG(st.st_mode) && !is_dev_null(st) && !is_std_stream(st))
-            bad = " is not a regular file";
-        else if (auto it = f.inputs.find(id_of(st)); it != f.inputs.end())
-            input = it->second;
+        if (auto it = f.inputs.find(id_of(st)); !bad && it != f.inputs.end()) input = it->second;
         if (bad || !input.empty()) {
             ::close(fd);
-            why = bad ? host + bad : clash_text(host, input);
+            why = bad ? host + " " + bad : clash_text(host, input);
             return -1;
         }
         if (!append && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
