@@ -128,7 +128,9 @@ bool read_answers(const std::string& path, std::map<std::string, std::string>& a
     std::string bytes;
     if (!read_whole(path, bytes, error)) return false;
     std::map<std::string, std::string> seen;
-    std::size_t start = 0, line = 0;
+    // A UTF-8 byte-order mark, which some editors put at a text's start,
+    // is no part of the first line.
+    std::size_t start = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0, line = 0;
     while (start < bytes.size()) {
         std::size_t end = bytes.find('\n', start);
         if (end == std::string::npos) end = bytes.size();
