@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 
@@ -36,6 +37,132 @@ bool valid_utf8(std::string_view s) {
 
 bool control(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
+// ---- The end line of a run that a signal ends ---------------------------------
+// SIGINT, SIGTERM and SIGHUP end the run without its own ending; their
+// handler writes the log's end line itself, with write(2) and nothing else
+// that is not async-signal-safe, then lets the signal go on as it would
+// have.  What the line needs is kept where the handler may read it.
+volatile std::sig_atomic_t signal_fd = -1;      // the log while its lines go straight out, else -1
+volatile std::sig_atomic_t signal_line = 0;     // the script line being carried out, 0 before the script
+volatile std::sig_atomic_t signal_cut = 0;      // a write left a line unfinished
+volatile std::sig_atomic_t signal_gmtoff = 0;   // local time's offset from UTC, in seconds
+bool ending = false;                             // the run's own end line is under way
+
+constexpr int end_signals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr const char* end_signal_names[] = {"SIGINT", "SIGTERM", "SIGHUP"};
+constexpr int end_signal_count = sizeof end_signals / sizeof end_signals[0];
+struct sigaction end_old[end_signal_count];
+
+void arm() { signal_fd = holding || ending ? -1 : log_fd; }
+void disarm() { signal_fd = -1; }
+
+void note_gmtoff(const std::tm& tm) { signal_gmtoff = static_cast<std::sig_atomic_t>(tm.tm_gmtoff); }
+
+// Appends text or a number to a fixed buffer (the handler may not allocate).
+struct Line {
+    char bytes[192];
+    std::size_t len = 0;
+    void text(const char* t) {
+        while (*t && len < sizeof bytes) bytes[len++] = *t++;
+    }
+    void number(long v, int digits = 0) {
+        char d[24];
+        int n = 0;
+        do {
+            d[n++] = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v > 0 && n < 20);
+        while (n < digits) d[n++] = '0';
+        while (n > 0 && len < sizeof bytes) bytes[len++] = d[--n];
+    }
+};
+
+// The time stamp of a log line ("2027-01-03T06:31:33+0100 ") from the
+// time and the offset alone: localtime_r may not be called in a handler.
+void stamp(Line& l, std::time_t now, long gmtoff) {
+    const long long local = static_cast<long long>(now) + gmtoff;
+    long long days = local / 86400, secs = local % 86400;
+    if (secs < 0) {
+        secs += 86400;
+        --days;
+    }
+    // The civil date of a count of days since 1970-01-01.
+    days += 719468;
+    const long long era = (days >= 0 ? days : days - 146096) / 146097;
+    const long long doe = days - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    const long long day = doy - (153 * mp + 2) / 5 + 1;
+    const long long month = mp < 10 ? mp + 3 : mp - 9;
+    const long long year = yoe + era * 400 + (month <= 2);
+    l.number(static_cast<long>(year), 4);
+    l.text("-");
+    l.number(static_cast<long>(month), 2);
+    l.text("-");
+    l.number(static_cast<long>(day), 2);
+    l.text("T");
+    l.number(static_cast<long>(secs / 3600), 2);
+    l.text(":");
+    l.number(static_cast<long>(secs / 60 % 60), 2);
+    l.text(":");
+    l.number(static_cast<long>(secs % 60), 2);
+    const long off = gmtoff < 0 ? -gmtoff : gmtoff;
+    l.text(gmtoff < 0 ? "-" : "+");
+    l.number(off / 3600, 2);
+    l.number(off / 60 % 60, 2);
+    l.text(" ");
+}
+
+void on_end_signal(int sig) {
+    const int saved_errno = errno;
+    const int fd = signal_fd;
+    int i = 0;
+    while (i < end_signal_count && end_signals[i] != sig) ++i;
+    if (fd >= 0 && i < end_signal_count) {
+        signal_fd = -1;
+        Line l;
+        if (signal_cut) l.text("\n");
+        stamp(l, std::time(nullptr), signal_gmtoff);
+        l.text("end: the installation was ended by ");
+        l.text(end_signal_names[i]);
+        if (signal_line > 0) {
+            l.text(" at line ");
+            l.number(signal_line);
+        }
+        l.text("\n");
+        for (std::size_t done = 0; done < l.len;) {
+            const ssize_t n = ::write(fd, l.bytes + done, l.len - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+    }
+    // The signal goes on to what was there before (normally the default:
+    // the run ends of it).
+    if (i < end_signal_count) ::sigaction(sig, &end_old[i], nullptr);
+    ::raise(sig);
+    errno = saved_errno;
+}
+
+// Once for the process, before the PC layer starts: the layer's own
+// handlers, set up after, hand the signal on to this one.  A signal the
+// caller chose to ignore stays ignored.
+void install_end_handlers() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    for (int i = 0; i < end_signal_count; ++i) {
+        if (::sigaction(end_signals[i], nullptr, &end_old[i]) != 0) continue;
+        if ((end_old[i].sa_flags & SA_SIGINFO) == 0 && end_old[i].sa_handler == SIG_IGN) continue;
+        struct sigaction sa {};
+        sigemptyset(&sa.sa_mask);
+        sa.sa_handler = on_end_signal;
+        sa.sa_flags = SA_RESTART;
+        ::sigaction(end_signals[i], &sa, nullptr);
+    }
+}
+
 // The line's text as the log shows it: UTF-8 with its control bytes (and
 // C1 controls) as \xHH; a text of code page 437 gets its other bytes as
 // their glyphs.
@@ -50,6 +177,7 @@ std::string shown(std::string_view text) {
 
 void fail(int err) {
     if (failed.empty()) failed = "--log " + pc::printable(log_path) + ": cannot write: " + std::strerror(err);
+    disarm();
     pc::close_output(log_fd);
     log_fd = -1;
     held.clear();
@@ -66,6 +194,7 @@ void write_out(const std::string& bytes) {
             return;
         }
         done += static_cast<std::size_t>(n);
+        signal_cut = done < bytes.size();
     }
 }
 
@@ -96,12 +225,22 @@ bool open_log(const std::string& path, std::string& error) {
     pc::close_output(log_fd);
     log_fd = -1;
     log_path = path;
+    install_end_handlers();
     return true;
 }
 
 bool reopen_log(std::string& error) {
     if (log_path.empty() || log_fd >= 0) return true;
-    return open_for_append(log_path, error);
+    if (!open_for_append(log_path, error)) return false;
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    note_gmtoff(tm);
+    signal_line = 0;
+    signal_cut = 0;
+    ending = false;
+    arm();
+    return true;
 }
 
 bool log_open() { return log_fd >= 0; }
@@ -111,6 +250,7 @@ void log_event(std::string_view text) {
     std::time_t now = std::time(nullptr);
     std::tm tm{};
     localtime_r(&now, &tm);
+    note_gmtoff(tm);
     char stamp[40];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S%z ", &tm);
     std::string line = stamp;
@@ -122,10 +262,14 @@ void log_event(std::string_view text) {
         write_out(line);
 }
 
-void hold_log() { holding = log_fd >= 0; }
+void hold_log() {
+    holding = log_fd >= 0;
+    arm();
+}
 
 void release_log() {
     holding = false;
+    arm();
     std::string lines;
     lines.swap(held);
     // The lines held go out one by one, as they would have.
@@ -137,6 +281,7 @@ void release_log() {
 }
 
 void drop_log() {
+    disarm();
     holding = false;
     held.clear();
     if (log_fd >= 0) pc::close_output(log_fd);
@@ -151,8 +296,16 @@ bool log_identity(unsigned long long& dev, unsigned long long& ino) {
     return true;
 }
 
+void log_at_line(int line) { signal_line = static_cast<std::sig_atomic_t>(line); }
+
+void log_ending() {
+    ending = true;
+    disarm();
+}
+
 void close_log() {
     release_log();
+    disarm();
     if (log_fd >= 0 && pc::close_output(log_fd) != 0 && failed.empty())
         failed = "--log " + pc::printable(log_path) + ": cannot write: " + std::strerror(errno);
     log_fd = -1;

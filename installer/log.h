@@ -23,6 +23,14 @@ bool log_open();
 // Closes the log (after the run's last line).
 void close_log();
 
+// While the log is open and its lines go straight out, SIGINT, SIGTERM or
+// SIGHUP writes its end line ("end: the installation was ended by SIGTERM
+// at line N") before the run ends of the signal.  log_at_line tells the
+// line being carried out; log_ending, called before the run writes its own
+// end line, leaves the ending to it.
+void log_at_line(int line);
+void log_ending();
+
 // Keeps the events from now on in memory instead of writing them, until
 // release_log() writes them (and the later ones go straight out again) or
 // drop_log() closes the log without them.

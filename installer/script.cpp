@@ -244,6 +244,7 @@ void quit(int code) {
     set_attr(start_attr());
     blank_below();
     sync_cursor();
+    log_ending();
     if (code == 1)
         log_event("end: Disc write error, exit status 1");
     else if (ran_to_end)
@@ -603,6 +604,7 @@ void run_install() {
     script_reader reader(script_handle);
     while (reader.read_line(line_buf)) {
         line_no = static_cast<std::int16_t>(line_no + 1);
+        log_at_line(line_no);
         if (!do_line()) {
             show("\n\nInstallation stopped at line " + std::to_string(line_no) + ".");
             quit();
