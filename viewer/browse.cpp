@@ -55,6 +55,11 @@ void set_cursor_shape(std::uint16_t cx) {
 
 std::string pad(const std::string& s, std::size_t w) { return s.size() >= w ? s + " " : s + std::string(w - s.size(), ' '); }
 
+// Whether the status line stands over the screen's bottom row when the
+// design leaves no row below it (key S).  The choice holds for the
+// designs shown after it, until S is pressed again.
+bool status_over_design = false;
+
 class Browser {
 public:
     Browser(const design::Workspace& ws, const std::string& name, const design::dict* dic)
@@ -64,6 +69,8 @@ public:
 
 private:
     void draw();
+    // The status line's words after the file name.
+    std::string status_words() const;
     // Top row and left column of the design at the screen's top-left
     // corner, for an image of img_rows x img_cols in view_rows x view_cols.
     void view_origin(int img_rows, int img_cols, int view_rows, int view_cols, int& off_r, int& off_c);
@@ -100,33 +107,46 @@ void Browser::view_origin(int img_rows, int img_cols, int view_rows, int view_co
 void Browser::draw() {
     Screen scr;
     Image img = shown_ < 0 ? compose(ws_) : compose_alone(ws_, *boxes_[std::size_t(shown_)]);
-    const bool status = scr.rows > img.rows;
+    // Below a design shorter than the screen, the status line has a row of
+    // its own.  Over a design that fills the screen it stands only when
+    // asked for (S), and takes the bottom row from the view, which then
+    // moves as it does for a design taller than the screen.
+    const bool own_row = scr.rows > img.rows;
+    const bool status = scr.rows >= 2 && (own_row || status_over_design);
     const int view_rows = status ? scr.rows - 1 : scr.rows;
     int off_r, off_c;
     view_origin(img.rows, img.cols, view_rows, scr.cols, off_r, off_c);
-    // A terminal marks the edges where the design goes on beyond the view.
-    pc::set_cut_edges(off_r > 0, off_r + view_rows < img.rows, off_c > 0, off_c + scr.cols < img.cols);
+    // A terminal marks the edges where the design goes on beyond the view;
+    // its mark of the bottom edge would cover a status line there.
+    pc::set_cut_edges(off_r > 0, !status && off_r + view_rows < img.rows, off_c > 0, off_c + scr.cols < img.cols);
     for (int r = 0; r < view_rows; ++r)
         for (int c = 0; c < scr.cols; ++c) {
             int dr = r + off_r, dc = c + off_c;
             scr.put(r, c, dr < img.rows && dc < img.cols ? img.at(dr, dc) : 0x0720);
         }
     if (status) {
-        // Which design and which box: "TYPE4.SD  box 2 of 3  CUSTREC".
-        std::string line = " " + name_ + "  ";
-        if (shown_ < 0) {
-            line += "whole design: " + std::to_string(boxes_.size()) + " boxes";
-        } else {
-            const design::box& b = *boxes_[std::size_t(shown_)];
-            line += "box " + std::to_string(shown_ + 1) + " of " + std::to_string(boxes_.size());
-            if (b.rec && !b.rec->name.empty()) line += "  " + b.rec->name;
-        }
+        // Which design and which box, numbered as every view of a design
+        // numbers them (the root is box 0): "TYPE4.SD  box 2 of 0-2  CUSTREC".
+        std::string line = " " + name_ + "  " + status_words();
         const std::string keys = "F1 keys ";
         for (int c = 0; c < scr.cols; ++c) scr.put(scr.rows - 1, c, 0x20 | status_attr);
         scr.text(scr.rows - 1, 0, line, status_attr, scr.cols);
         if (int(line.size() + keys.size()) + 2 <= scr.cols)
             scr.text(scr.rows - 1, scr.cols - int(keys.size()), keys, status_attr, int(keys.size()));
+        // Where the design goes on below the view, the status line's last
+        // cell carries the down triangle the terminal's mark would show.
+        if (off_r + view_rows < img.rows) scr.put(scr.rows - 1, scr.cols - 1, 0x1F | status_attr);
     }
+}
+
+std::string Browser::status_words() const {
+    const std::size_t n = boxes_.size();
+    const std::string range = n == 1 ? "0" : "0-" + std::to_string(n - 1);
+    if (shown_ < 0) return "whole design: " + std::string(n == 1 ? "box " : "boxes ") + range;
+    std::string s = box_name(std::size_t(shown_)) + (n == 1 ? ", the only box" : " of " + range);
+    const design::box& b = *boxes_[std::size_t(shown_)];
+    if (b.rec && !b.rec->name.empty()) s += "  " + b.rec->name;
+    return s;
 }
 
 // A framed list in the middle of the screen; the screen is put back when
@@ -206,6 +226,7 @@ bool Browser::step(int key) {
         case ext(0x91): ++scroll_r_; break;
         case ext(pc::scan::ctrl_left): --scroll_c_; break;
         case ext(pc::scan::ctrl_right): ++scroll_c_; break;
+        case 's': case 'S': status_over_design = !status_over_design; break;
         case 'v': case 'V': case k_enter: case ext(pc::scan::f2):
             next = window(shown_ < 0 ? "Variables of the design" : "Variables of " + box_name(std::size_t(shown_)),
                           variable_lines(ws_, shown_, dic_));
@@ -232,6 +253,8 @@ bool Browser::step(int key) {
                 "T F3                          local tables",
                 "D                             dictionary",
                 "I                             facts about the box",
+                "S                             status line over the",
+                "                              design's bottom row",
                 "F1 ?                          these keys",
                 "Esc                           close a window / leave",
             });

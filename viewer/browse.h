@@ -7,8 +7,12 @@
 // design shows the part that holds the box being shown; on a terminal the
 // edges where the design goes on beyond it are marked.  When the screen
 // has a row below the design, a status line there names the file, the
-// box (its place in the list and the number of boxes) and the box's
-// record: "TYPE4.SD  box 2 of 3  CUSTREC".
+// box (its number, as the text, the page and the JSON's list of boxes
+// number it: the root is box 0) and the box's record:
+// "TYPE4.SD  box 2 of 0-2  CUSTREC".  On a screen the design fills, S
+// puts the status line over the bottom row and takes that row from the
+// view, which then moves like the view of a taller design; S again gives
+// the row back.  The choice holds for the designs shown after it.
 //
 // Keys:
 //   Right, Down, PgDn, Tab, Space, +   next box
@@ -27,6 +31,8 @@
 //   D                                  the dictionary: its tables and
 //                                      their fields, indexes, relations
 //   I                                  facts about the box shown
+//   S                                  the status line over the bottom
+//                                      row, or no longer there
 //   F1, ?                              these keys
 //   Esc                                closes a window; on the design it
 //                                      leaves the design

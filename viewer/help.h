@@ -32,6 +32,7 @@ inline constexpr pc::HelpText cli_help{
         "  Home  whole design           End  last box\n"
         "  V Enter F2  variables        T F3  tables\n"
         "  D  data dictionary           I  facts about the box\n"
+        "  S  status line over the bottom row of a design that fills the screen\n"
         "  F1 ?  keys                   Esc  close a window / next design\n"
         "  Ctrl-arrows  move the view of a design larger than the screen\n"
         "A design that cannot be read is named on standard error with the reason,\n"

@@ -279,7 +279,7 @@ TEST(ViewerScreen, StatusLineAndViewOfATallDesign) {
     h.ext(pc::scan::end);
     h.run([&] { viewer::browse(ws, "SHORT.SD"); });
     // Which design and which box, the box's record when it has one.
-    std::string status = " SHORT.SD  box 2 of 2";
+    std::string status = " SHORT.SD  box 1 of 0-1";
     status.resize(72, ' ');
     EXPECT_EQ(h.row(29), status + "F1 keys");
     std::string shade;
@@ -289,9 +289,9 @@ TEST(ViewerScreen, StatusLineAndViewOfATallDesign) {
     a->rec->name = "CUSTREC";
     h.ext(pc::scan::end);
     h.run([&] { viewer::browse(ws, "SHORT.SD"); });
-    EXPECT_EQ(h.row(29).substr(0, 30), " SHORT.SD  box 2 of 2  CUSTREC");
+    EXPECT_EQ(h.row(29).substr(0, 32), " SHORT.SD  box 1 of 0-1  CUSTREC");
     h.run([&] { viewer::browse(ws, "SHORT.SD"); });
-    EXPECT_EQ(h.row(29).substr(0, 34), " SHORT.SD  whole design: 2 boxes  ");
+    EXPECT_EQ(h.row(29).substr(0, 36), " SHORT.SD  whole design: boxes 0-1  ");
 
     // 43 rows on a screen of 30: no status line, and a box below the
     // screen's last row moves the view down to it.
