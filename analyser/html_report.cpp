@@ -13,6 +13,7 @@
 
 #include "analyser/analysis/names.h"
 #include "analyser/layout/svg_layout.h"
+#include "analyser/new_outputs.h"
 #include "analyser/analysis/outline.h"
 #include "analyser/analysis/scanner.h"
 #include "analyser/analysis/state.h"
@@ -112,7 +113,8 @@ table { border-collapse: collapse; margin: .5em 0; }
 td, th { border: 1px solid #ccc; padding: .2em .5em; text-align: left; vertical-align: top; }
 .none { color: #888; }
 .note { background: #fff6d5; border: 1px solid #e0c060; padding: .5em; }
-section.graph svg { max-width: 100%; height: auto; }
+section.graph .view { max-width: 100%; max-height: 90vh; overflow: auto; border: 1px solid #ddd; }
+section.graph .view svg { display: block; }
 )";
 
 }  // namespace
@@ -213,7 +215,10 @@ std::string render_with_deadline(const std::string& dot, bool* late) {
 }  // namespace
 
 std::string graph_svg(const CallGraph& g, std::string* note) {
-    const std::string whole = "; the --dot output holds it whole.";
+    // A run with --dot has the graph in its DOT file; a run without is
+    // told how to get it.
+    const std::string whole = new_out.dot_file.empty() ? "; a run with --dot=FILE writes it whole in the DOT language."
+                                                       : "; the --dot output holds it whole.";
     if (g.nodes.size() > max_layout_nodes || g.edges.size() > max_layout_edges) {
         *note = "The call graph has " + std::to_string(g.nodes.size()) + " nodes and " +
                 std::to_string(g.edges.size()) + " edges, more than can be laid out quickly (" +
@@ -375,7 +380,11 @@ void html_report(const CallGraph& g, const std::function<void(std::string_view)>
     if (svg.empty())
         h += "<p class=\"note\">" + html_escape(note) + "</p>\n";
     else
-        h += svg;
+        // The graph keeps its own size, so that a large one stays readable:
+        // beyond the page's width or the window's height it scrolls in a
+        // view of its own, while the rest of the page stays as wide as the
+        // window.
+        h += "<div class=\"view\">\n" + svg + "</div>\n";
     h += "</section>\n</body>\n</html>\n";
     emit(h);
 }

@@ -46,6 +46,10 @@ chromium_findings --enable-logging=stderr --v=0 <<'JS'
     if (!href || !d.getElementById(href.slice(1))) unlinked++;
   });
   out.push('svg nodes ' + (nodes.length === functions) + ' unlinked ' + unlinked);
+  // A small graph is drawn at its own size and fits without scrolling.
+  var svg = d.querySelector('section.graph .view svg'), view = svg.parentNode;
+  out.push('own size ' + (Math.abs(svg.getBoundingClientRect().width - parseFloat(svg.getAttribute('width')) * 4 / 3) < 1));
+  out.push('scrolls ' + (view.scrollWidth > view.clientWidth || view.scrollHeight > view.clientHeight));
   out.push('flagged ' + d.querySelectorAll('pre.listing .flagged').length);
   out.push('margin ' + (d.querySelector('pre.listing').textContent.indexOf('\u2553For i') >= 0));
 JS
@@ -60,6 +64,57 @@ expect 'functions 8 missing 0'
 expect 'calls true broken 0'
 for n in Fmt_Money Header_Lines Pad_Left Fmt_Date; do expect "call $n true"; done
 expect 'svg nodes true unlinked 0'
+expect 'own size true'
+expect 'scrolls false'
 expect 'flagged 4'  # QVEXTRA.TLB's line 13 has two messages
 expect 'margin true'
+
+# A graph of 400 functions calling in a tree, far wider than the window:
+# it keeps its size, so that its names stay readable, and scrolls in its
+# own view; the page around it stays as wide as the window.
+awk 'BEGIN {
+  printf "<<qvcode>>\r\n"
+  for (i = 1; i <= 400; i++) {
+    printf "Function Fn%03d\r\n", i
+    for (c = 2 * i; c <= 2 * i + 1 && c <= 400; c++) printf "x = Fn%03d()\r\n", c
+    printf "Return x\r\n"
+  }
+  printf "<<endqvcode>>\r\n" }' >"$work/TREE.TLB"
+printf '<<qvcode>>\r\nx = Fn001()\r\n<<endqvcode>>\r\n' >"$work/MAIN.TEM"
+(cd "$work" && PC_HEADLESS=1 "$bin/QVflow" --html=page.html MAIN TREE.TLB -C </dev/null >/dev/null 2>err) ||
+  fail "the tree's page: exit status $? ($(cat "$work/err"))"
+grep -q '<svg' "$work/page.html" || fail "the tree's graph was not laid out"
+chromium_findings <<'JS'
+  var svg = d.querySelector('section.graph .view svg'), view = svg.parentNode, win = d.defaultView;
+  out.push('nodes ' + svg.querySelectorAll('g.node').length);
+  out.push('own size ' + (Math.abs(svg.getBoundingClientRect().width - parseFloat(svg.getAttribute('width')) * 4 / 3) < 1));
+  out.push('view within the window ' + (view.getBoundingClientRect().right <= win.innerWidth));
+  out.push('scrolls ' + (view.scrollWidth > 2 * view.clientWidth));
+  out.push('page scrolls sideways ' + (d.documentElement.scrollWidth > win.innerWidth));
+  // A name on the graph is as tall as text on a page (14 points).
+  var h = svg.querySelector('g.node text').getBoundingClientRect().height;
+  out.push('names readable ' + (h >= 14));
+JS
+cat "$work/found"
+expect 'nodes 401'
+expect 'own size true'
+expect 'view within the window true'
+expect 'scrolls true'
+expect 'page scrolls sideways false'
+expect 'names readable true'
+
+# A graph too large to lay out: the page points at the DOT output when the
+# run writes one, and says how to get one when it does not.
+awk 'BEGIN { printf "<<qvcode>>\r\n"; for (i = 0; i <= 1000; i++) printf "Function G%d\r\nReturn G%d()\r\n", i, i + 1 }' >"$work/BIG.TLB"
+for dot in "" --dot=big.dot; do
+  rm -f "$work/big.html"
+  (cd "$work" && PC_HEADLESS=1 "$bin/QVflow" --html=big.html $dot BIG.TLB -C </dev/null >/dev/null 2>err) ||
+    fail "the large graph's page ${dot:-without --dot}: exit status $?"
+  note=$(grep -o '<p class="note">[^<]*' "$work/big.html") || fail "no note on the large graph's page"
+  case "$dot:$note" in
+  :*"more than can be laid out quickly"*"a run with --dot=FILE writes it whole"*) ;;
+  --dot*:*"more than can be laid out quickly"*"the --dot output holds it whole"*) ;;
+  *) fail "the note ${dot:-without --dot}: $note" ;;
+  esac
+done
 echo "html report: all checks passed"
