@@ -10,9 +10,11 @@
 #include <string_view>
 
 #include "analyser/analysis/outline.h"
+#include "analyser/help.h"
 #include "analyser/analysis/state.h"
 #include "analyser/callgraph.h"
 #include "analyser/html_report.h"
+#include "pc/cli.h"
 #include "pc/dos.h"
 #include "pc/dos_names.h"
 #include "pc/host_files.h"
@@ -25,16 +27,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view usage =
-    "usage: QVflow [--gnu] [--utf8] [--dot=FILE] [--html=FILE] FILE... [/OPTIONS]";
-
-// The letters and signs that may follow "--" in a DOS option word that
-// works without the long options (the first letter decides whether the
-// word is refused as a strange option).
+// A word of two signs and option letters only (--L, --LNV, --M1) is a
+// DOS option word, as it always was: the letters switched off.  Any other
+// character (--output=X.LST, --verbose) makes it a long option.
 bool dos_word(std::string_view w) {
-    if (w.size() < 3) return w.size() == 2;  // "--" alone: two signs, nothing else
-    const char c = pc::ascii_upper(w[2]);
-    return std::string_view("LNVXASCITBOEM+/-").find(c) != std::string_view::npos;
+    if (w.size() < 3 || w.substr(0, 2) != "--") return false;
+    for (const char c : w.substr(2))
+        if (std::string_view("LNVXASCITBOEM0123456789+/-").find(pc::ascii_upper(c)) == std::string_view::npos)
+            return false;
+    return true;
+}
+
+constexpr pc::LongOption long_options[] = {
+    {"gnu"}, {"utf8"}, {"quiet"}, {"dot", true}, {"html", true},
+};
+constexpr pc::CommandLineRules rules{
+    .fallback_name = "QVflow", .help = &cli_help, .options = long_options, .own_word = dos_word};
+
+// What is wrong with the long options of a line the parser took, or empty.
+std::string options_error(const pc::CommandLine& line) {
+    if (!line.error.empty()) return line.error;
+    for (const pc::GivenOption& o : line.options)
+        if ((o.name == "dot" || o.name == "html") && o.value.empty())
+            return "option '--" + o.name + "' needs a file name";
+    return {};
 }
 
 // Whether two host paths of outputs lead to one file: the same file when
@@ -120,36 +136,35 @@ bool write_file(const std::string& opt, const std::string& path,
 
 }  // namespace
 
+pc::CommandLine read_command_line(int argc, const char* const* argv) {
+    pc::CommandLine line = pc::read_command_line(argc, argv, rules);
+    if (const std::string why = options_error(line); !why.empty())
+        pc::refuse_command_line(pc::program_name(argv[0], "QVflow"), cli_help, why);
+    return line;
+}
+
 bool take_long_options(std::vector<std::string>& args) {
     new_out = NewOutputs{};
-    std::vector<std::string> rest;
-    for (const std::string& a : args) {
-        if (a.rfind("--", 0) != 0 || a == "--help" || a == "--version" || dos_word(a)) {
-            rest.push_back(a);
-            continue;
-        }
-        std::string name = a.substr(2), value;
-        std::size_t eq = name.find('=');
-        bool has_value = eq != std::string::npos;
-        if (has_value) {
-            value = name.substr(eq + 1);
-            name.resize(eq);
-        }
-        if (name == "gnu" && !has_value) {
-            outline.gnu = true;
-        } else if (name == "utf8" && !has_value) {
-            outline.utf8 = true;
-        } else if ((name == "dot" || name == "html") && has_value && !value.empty()) {
-            (name == "dot" ? new_out.dot_file : new_out.html_file) = value;
+    std::vector<const char*> argv{"QVflow"};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    const pc::CommandLine line = pc::parse_command_line(static_cast<int>(argv.size()), argv.data(), rules);
+    if (const std::string why = options_error(line); !why.empty()) {
+        std::string text = "QVflow: " + why + "\n" + pc::usage_lines("QVflow", cli_help);
+        text.pop_back();
+        err_line(text);
+        outline.failed = true;
+        return false;
+    }
+    for (const pc::GivenOption& o : line.options) {
+        if (o.name == "gnu") outline.gnu = true;
+        if (o.name == "utf8") outline.utf8 = true;
+        if (o.name == "dot" || o.name == "html") {
+            (o.name == "dot" ? new_out.dot_file : new_out.html_file) = o.value;
             outline.keep = true;
-            if (name == "html") outline.page = true;
-        } else {
-            err_line(usage);
-            outline.failed = true;
-            return false;
+            if (o.name == "html") outline.page = true;
         }
     }
-    args = std::move(rest);
+    args = line.words;
     if (!new_out.dot_file.empty()) outline.wanted.push_back("--dot=" + new_out.dot_file);
     if (!new_out.html_file.empty()) outline.wanted.push_back("--html=" + new_out.html_file);
     return true;

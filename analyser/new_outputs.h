@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/cli.h"
+
 namespace qv {
 
 struct NewOutputs {
@@ -14,11 +16,16 @@ struct NewOutputs {
 };
 extern NewOutputs new_out;
 
-// Removes the long options from args and sets them.  A word beginning
-// with "--" is one of them unless the DOS option words would take it as
-// it is (such as --L, which switches the listing off); --help and
-// --version are left where they are.  An unknown long option or one
-// without its =FILE queues the usage line and returns false.
+// The program's command line before the screen is started: --help and
+// --version answered, an unknown long option or one without its FILE
+// refused with the usage (status 2); otherwise the line as read.
+pc::CommandLine read_command_line(int argc, const char* const* argv);
+
+// Removes the long options from args and sets them; "--" ends them.  A
+// word beginning with "--" is one of them unless it holds only signs and
+// DOS option letters (such as --L, which switches the listing off).  An
+// unknown long option or one without its FILE queues the reason and the
+// usage and returns false.
 bool take_long_options(std::vector<std::string>& args);
 
 // Refuses (on standard error, and false) a --utf8 that would change a

@@ -1,6 +1,10 @@
 #include "converter/convert.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <set>
@@ -11,6 +15,7 @@
 #include "converter/design/dictionary.h"
 #include "converter/design/json_design.h"
 #include "converter/help.h"
+#include "pc/cli.h"
 #include "converter/design/legacy_formats.h"
 #include "converter/design/report.h"
 #include "converter/design/stream.h"
@@ -92,6 +97,34 @@ int end_status = 0;
 // Actions of a dry run already reported.
 std::size_t dry_seen = 0;
 
+// --strict: the designs named or matched that were refused or failed, out
+// of all of them; the status says whether there were any.
+bool strict_run = false;
+int designs_seen = 0;
+int designs_failed = 0;
+// The line for standard error that says why the status is not 0, written
+// at the exit once the terminal is the user's again.
+std::string exit_line;
+
+void write_exit_line() {
+    if (!exit_line.empty()) pc::host_write(2, exit_line.data(), exit_line.size());
+    exit_line.clear();
+}
+
+// The status a run ends with, and the line that says why when it is not 0.
+int ending(int status, const std::string& why) {
+    exit_line = status == 0 || why.empty() ? std::string() : "sdconv: " + why + "\n";
+    return status;
+}
+
+// The ending of a conversion run under --strict: 1 when any design was
+// refused or failed.
+int strict_ending(bool ended_early) {
+    if (designs_failed == 0 && !ended_early) return ending(0, {});
+    return ending(1, std::to_string(designs_failed) + " of " + std::to_string(designs_seen) +
+                         " designs refused or not converted" + (ended_early ? "; the run ended early" : ""));
+}
+
 // After a failed write: the new files go (the dictionary dic_path too,
 // when given), a dictionary kept aside as `kept` takes its own name
 // `kept_name` again, the backup takes the design's name again, and the
@@ -140,7 +173,9 @@ bool lock_design(int handle) {
 
 // A failure to write ends the run, as a full disk does.
 [[noreturn]] void end_run() {
-    pc::dos_exit(end_status);
+    ++designs_failed;
+    if (strict_run) pc::dos_exit(strict_ending(true));
+    pc::dos_exit(ending(end_status, "a design could not be written; the run ended early"));
 }
 
 
@@ -290,6 +325,9 @@ void reset_converter() {
     written_from_json.clear();
     end_status = 0;
     dry_seen = 0;
+    strict_run = false;
+    designs_seen = designs_failed = 0;
+    exit_line.clear();
     if (ws_ptr) reset_workspace(*ws_ptr);
     xfree(work_area);
     work_area = nullptr;
@@ -299,13 +337,18 @@ int convert_match(const char* name) {
     std::strncpy(design_path, name, path_max - 1);
     design_path[path_max - 1] = '\0';
     pc::HostName found;
-    if (!design_fp.open_read(design_path, &found)) return 0;
+    if (!design_fp.open_read(design_path, &found)) {
+        ++designs_seen;
+        ++designs_failed;
+        return 0;
+    }
     return convert_file(&found);
 }
 
 int convert_file(const pc::HostName* opened) {
     Workspace& ws = workspace();
     const ChangeLock lock;
+    ++designs_seen;
     vid_attr = 0x0F00;
     // The design's host name and twins in one look-up (its open's), unless
     // adopting the host name changed the name to look up.
@@ -315,15 +358,22 @@ int convert_file(const pc::HostName* opened) {
     say("\n\n\x0f %s", design_path);
     if (twins_refused(given == design_path ? found.twins : pc::host_twins(design_path), "its name")) {
         design_fp.close();
+        ++designs_failed;
         return 1;
     }
-    if (!load_design(ws, design_fp, design_path)) {
+    std::string refusal;
+    ws.ftype = -1;
+    if (!load_design(ws, design_fp, design_path, &refusal)) {
+        // Left alone as it is: a design of the current layout or of type 5,
+        // which needs no conversion; anything else was refused or trashed.
+        if (!refusal.empty() || (ws.ftype != 5 && ws.ftype != 6)) ++designs_failed;
         design_fp.close();
         return 1;
     }
     if (!lock_design(design_fp.handle())) {
         design_fp.close();
         empty_workspace(ws);
+        ++designs_failed;
         return 1;
     }
     design_fp.close();
@@ -339,10 +389,12 @@ int convert_file(const pc::HostName* opened) {
             "the file is left as it was",
             design_path, ws.dict->name.c_str(), tag(".DIC").c_str());
         empty_workspace(ws);
+        ++designs_failed;
         return 1;
     }
     if (!back_up(ws, *dic_path ? dic_path : nullptr)) {
         empty_workspace(ws);
+        ++designs_failed;
         return 1;
     }
     write_design(ws, with_dic, dic_path, true);
@@ -357,8 +409,43 @@ int json_failures = 0;
 // Largest JSON file taken: far more than any design's JSON.
 constexpr std::size_t max_json_bytes = 64u << 20;
 
+// --output-dir: the folder the designs from JSON are written into.
+std::string json_output_dir;
+
+// A path whose drive and directory are where the designs of the JSON file
+// `name` are written: --output-dir's folder, else the JSON file's own, and
+// the current directory for standard input ("-").
+std::string json_output_base(const char* name) {
+    if (json_output_dir.empty()) return name;
+    std::string base = json_output_dir;
+    if (base.back() != '/' && base.back() != '\\' && base.back() != ':') base += '/';
+    return base + "-";
+}
+
+// Standard input's text, for "-"; false (the message said) when it cannot
+// be read or is too large.
+bool read_json_stdin(std::string& text) {
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(0, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            say("\n  - !can't read standard input: %s -- nothing is written", std::strerror(errno));
+            return false;
+        }
+        if (n == 0) return true;
+        if (text.size() + static_cast<std::size_t>(n) > max_json_bytes) {
+            say("\n  - !standard input holds more than %zu MiB, too large for the JSON of designs -- nothing is written",
+                max_json_bytes >> 20);
+            return false;
+        }
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+}
+
 // The JSON file's text; false (the message said) when it cannot be read.
 bool read_json_text(const char* name, std::string& text) {
+    if (std::strcmp(name, "-") == 0) return read_json_stdin(text);
     Stream s;
     if (!s.open_read(name)) {
         say("\n  - !can't open %s -- nothing is written", name);
@@ -539,14 +626,18 @@ void from_json_file(const char* name) {
     std::string().swap(text);
     // Each design is checked and its bytes made before anything of it is
     // written; memory running out there refuses that design alone.
+    const std::string base = json_output_base(name);
     const auto one = [&](const Json& d, const std::string& label) {
+        const int failures_before = json_failures;
+        ++designs_seen;
         try {
-            from_json_design(name, d, label);
+            from_json_design(base.c_str(), d, label);
         } catch (const std::bad_alloc&) {
             empty_workspace(workspace());
             say("\n  - !%s: more memory than the program can have -- it is not written", label.c_str());
             ++json_failures;
         }
+        if (json_failures > failures_before) ++designs_failed;
     };
     if (j.is_object()) {
         one(j, "design");
@@ -595,46 +686,53 @@ int from_json_main(const std::vector<const char*>& files) {
         if (n == 0) ++json_failures;
         matched += n;
     }
-    return json_failures == 0 && matched > 0 ? 0 : 1;
+    if (json_failures == 0 && matched > 0) return ending(0, {});
+    std::string why = std::to_string(designs_failed) + " of " + std::to_string(designs_seen) + " designs not written";
+    if (const int others = json_failures - designs_failed; others > 0)
+        why += ", " + std::to_string(others) + " JSON file" + (others == 1 ? "" : "s") + " or pattern" +
+               (others == 1 ? "" : "s") + " not read";
+    return ending(1, why);
 }
+
+namespace {
+
+constexpr pc::LongOption long_options[] = {
+    {"from-json"}, {"dry-run"}, {"strict"}, {"quiet"}, {"output-dir", true},
+};
+constexpr pc::CommandLineRules rules{.fallback_name = "sdconv", .help = &cli_help, .options = long_options};
+
+}  // namespace
+
+const pc::CommandLineRules& command_line_rules() { return rules; }
 
 Options parse_options(int argc, char** argv) {
     Options o;
-    bool options_end = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        if (!options_end && std::strcmp(a, "--") == 0) {
-            options_end = true;
-        } else if (!options_end && std::strncmp(a, "--", 2) == 0) {
-            if (std::strcmp(a, "--from-json") == 0)
-                o.from_json = true;
-            else if (std::strcmp(a, "--dry-run") == 0)
-                o.dry_run = true;
-            else if (o.bad.empty())
-                o.bad = std::string("unknown option ") + a;
-        } else {
-            o.args.push_back(a);
+    const pc::CommandLine line = pc::parse_command_line(argc, argv, rules);
+    o.bad = line.error;
+    o.from_json = line.has("from-json");
+    o.dry_run = line.has("dry-run");
+    o.strict = line.has("strict");
+    o.quiet = line.has("quiet");
+    if (const std::string* d = line.value("output-dir")) o.output_dir = *d;
+    // The words point into argv, which outlives the run.
+    for (int i = 1, w = 0; i < argc && w < static_cast<int>(line.words.size()); ++i)
+        if (argv[i] == line.words[static_cast<std::size_t>(w)]) {
+            o.args.push_back(argv[i]);
+            ++w;
         }
-    }
     if (o.bad.empty() && o.from_json && o.args.empty()) o.bad = "--from-json needs a JSON file";
     if (o.bad.empty() && o.dry_run && o.args.empty()) o.bad = "--dry-run needs a PATTERN";
+    if (o.bad.empty() && line.has("output-dir") && !o.from_json) o.bad = "--output-dir is for --from-json";
+    if (o.bad.empty() && line.has("output-dir") && o.output_dir.empty()) o.bad = "--output-dir needs a directory";
+    if (o.bad.empty() && line.count("output-dir") > 1) o.bad = "--output-dir given twice";
+    if (o.bad.empty() && o.from_json && std::count_if(o.args.begin(), o.args.end(), [](const char* a) {
+                                            return std::strcmp(a, "-") == 0;
+                                        }) > 1)
+        o.bad = "--from-json reads standard input (-) once";
     return o;
 }
 
-std::string usage_lines() {
-    // The usage lines of the help text, with the program's name.
-    std::string_view u = cli_help.usage;
-    std::string out;
-    for (std::size_t at = 0; at < u.size();) {
-        std::size_t nl = u.find('\n', at);
-        std::string line(u.substr(at, nl == std::string_view::npos ? std::string_view::npos : nl - at));
-        if (line.find("{prog}") == std::string::npos) break;
-        line.replace(line.find("{prog}"), 6, "sdconv");
-        out += line + "\n";
-        at = nl == std::string_view::npos ? u.size() : nl + 1;
-    }
-    return out + "Try 'sdconv --help' for more.\n";
-}
+std::string usage_lines() { return pc::usage_lines("sdconv", cli_help); }
 
 void dry_report() {
     if (!pc::dry_run()) return;
@@ -685,6 +783,20 @@ int sdconv_main(int argc, char** argv) {
         pc::dos_write(2, msg.data(), static_cast<unsigned>(msg.size()));
         return 2;
     }
+    // The line that says why the status is not 0 comes after the screen.
+    if (pc::mode() != pc::Mode::harness) {
+        static const bool registered = std::atexit(write_exit_line) == 0;
+        (void)registered;
+    }
+    strict_run = opts.strict;
+    json_output_dir = opts.output_dir;
+    if (!json_output_dir.empty()) {
+        struct stat st {};
+        const std::string host = pc::host_path((json_output_base("-")).c_str());
+        const std::string dir = host.substr(0, host.rfind('/') + 1);
+        if (host.empty() || ::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return ending(2, "--output-dir " + pc::printable(json_output_dir) + ": not a directory");
+    }
     set_report_mode({.unattended = pc::mode() == pc::Mode::headless, .console = true});
     set_alert_window(msg_box_pieces);
     video_init();
@@ -702,6 +814,10 @@ int sdconv_main(int argc, char** argv) {
     }
     if (opts.from_json) return from_json_main(opts.args);
     if (opts.args.empty()) return pick_loop();
+    const auto not_taken = [] {
+        ++designs_seen;
+        ++designs_failed;
+    };
 
     // Every argument is a pattern (the shell may have expanded a wildcard
     // into many names); the exit status counts the matches of them all.
@@ -710,6 +826,7 @@ int sdconv_main(int argc, char** argv) {
         // A pattern longer than a path buffer is named (its first 40
         // characters) and skipped; the other arguments are still taken.
         if (std::strlen(pattern) > path_max - 1) {
+            not_taken();
             if (report_mode().unattended)
                 say("\n%.40s... : name too long.", pattern);
             else
@@ -724,16 +841,22 @@ int sdconv_main(int argc, char** argv) {
             // No window that waits for a key: the message goes to the
             // console, and the one scan serves the conversions too.
             scan* s = dir_scan(pattern);
-            if (s->count == 0 && !s->cut)
+            if (s->count == 0 && !s->cut) {
+                not_taken();
                 say("\n%s : no files match.", pattern);
-            else
+            } else {
                 matches += for_each_scanned(s, convert);
+            }
             scan_free(s);
             continue;
         }
-        matches += for_each_match(pattern, convert);
+        const int n = for_each_match(pattern, convert);
+        if (n == 0) not_taken();
+        matches += n;
     }
-    return matches;
+    // Without --strict the DOS status: the number of matches, as the
+    // system keeps it; it says no failure, and nothing more is said.
+    return strict_run ? strict_ending(false) : matches;
 }
 
 }  // namespace sdconv

@@ -10,6 +10,7 @@
 
 namespace pc {
 struct HostName;
+struct CommandLineRules;
 }
 
 namespace sdconv {
@@ -19,10 +20,15 @@ namespace sdconv {
 struct Options {
     bool from_json = false;       // --from-json: the names are JSON files of designs
     bool dry_run = false;         // --dry-run: nothing is changed, what would be is said
+    bool strict = false;          // --strict: status 0 all converted or current, 1 any refused or failed
+    bool quiet = false;           // --quiet: headless, no screen text on standard output
+    std::string output_dir;       // --output-dir DIR: designs from JSON go into DIR
     std::vector<const char*> args;
     std::string bad;              // the first unknown option (or what is wrong), "" when all is well
 };
 Options parse_options(int argc, char** argv);
+// The program's long options, for pc::read_command_line.
+const pc::CommandLineRules& command_line_rules();
 // The usage lines that a wrong command line gets on standard error.
 std::string usage_lines();
 

@@ -1,4 +1,5 @@
-#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "converter/convert.h"
 #include "converter/help.h"
@@ -7,10 +8,20 @@
 #include "pc/dos.h"
 
 int main(int argc, char** argv) {
-    pc::answer_help_or_version(argc, argv, "sdconv", sdconv::cli_help);
-    // A wrong command line gets its usage on standard error and never
-    // takes the terminal over.
-    if (!sdconv::parse_options(argc, argv).bad.empty()) setenv("PC_HEADLESS", "1", 1);
+    // --help, --version and a wrong command line are answered before the
+    // screen is started.
+    pc::read_command_line(argc, argv, sdconv::command_line_rules());
+    const sdconv::Options opts = sdconv::parse_options(argc, argv);
+    if (!opts.bad.empty()) pc::refuse_command_line(pc::program_name(argv[0], "sdconv"), sdconv::cli_help, opts.bad);
     pc::boot();
+    // --quiet: a headless run's screen text is not written to standard
+    // output.
+    if (opts.quiet && pc::mode() == pc::Mode::headless) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            ::dup2(null, 1);
+            ::close(null);
+        }
+    }
     pc::dos_exit(sdconv::sdconv_main(argc, argv));
 }

@@ -7,9 +7,11 @@
 #include <cstring>
 
 #include "installer/console.h"
+#include "installer/help.h"
 #include "installer/log.h"
 #include "installer/script.h"
 #include "installer/vars.h"
+#include "pc/cli.h"
 #include "pc/console.h"
 #include "pc/host_files.h"
 #include "pc/printable.h"
@@ -149,37 +151,23 @@ bool read_answers(const std::string& path, std::map<std::string, std::string>& a
 
 bool parse_options(int argc, const char* const* argv, run_options& out, std::string& error) {
     out = run_options{};
+    const pc::CommandLine line = pc::parse_command_line(argc, argv, cli_rules);
+    if (!line.error.empty()) {
+        error = line.error;
+        return false;
+    }
+    out.prog = pc::program_name(argc > 0 ? argv[0] : nullptr, "install");
     std::map<std::string, std::string> given;  // --answer, by name
     std::map<std::string, std::string> seen;
     std::string answers_file;
     bool have_file = false, have_log = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view a = argv[i];
-        // "--opt=value" or "--opt value".
-        auto value_of = [&](std::string_view opt, std::string& value) -> int {
-            if (a == opt) {
-                if (i + 1 >= argc) {
-                    error = std::string(opt) + " needs a value";
-                    return -1;
-                }
-                value = argv[++i];
-                return 1;
-            }
-            if (a.size() > opt.size() && a.substr(0, opt.size()) == opt && a[opt.size()] == '=') {
-                value = std::string(a.substr(opt.size() + 1));
-                return 1;
-            }
-            return 0;
-        };
-        std::string value;
-        int r;
-        if ((r = value_of("--answer", value)) != 0) {
-            if (r < 0) return false;
+    for (const pc::GivenOption& o : line.options) {
+        const std::string& value = o.value;
+        if (o.name == "answer") {
             if (!add_answer(value, "--answer " + value.substr(0, 40) + ": ", "on the command line", given, seen, error))
                 return false;
             out.answers_given = true;
-        } else if ((r = value_of("--answers", value)) != 0) {
-            if (r < 0) return false;
+        } else if (o.name == "answers") {
             if (have_file) {
                 error = "--answers given twice";
                 return false;
@@ -187,22 +175,21 @@ bool parse_options(int argc, const char* const* argv, run_options& out, std::str
             have_file = true;
             answers_file = value;
             out.answers_given = true;
-        } else if ((r = value_of("--log", value)) != 0) {
-            if (r < 0) return false;
+        } else if (o.name == "log") {
             if (have_log || value.empty()) {
                 error = have_log ? "--log given twice" : "--log needs a file name";
                 return false;
             }
             have_log = true;
             out.log_path = value;
-        } else if (a == "--dry-run") {
+        } else if (o.name == "dry-run") {
             out.dry_run = true;
-        } else {
-            out.words.emplace_back(a);
-            continue;
+        } else if (o.name == "strict") {
+            out.strict = true;
         }
         out.admin = true;
     }
+    out.words = line.words;
     if (have_file && !read_answers(answers_file, out.answers, error)) return false;
     // Answers on the command line override the file's.
     for (auto& [name, value] : given) out.answers[name] = value;
@@ -250,6 +237,7 @@ void refuse(std::string_view name, std::string_view value, std::string_view why)
 }
 
 void after_screen(std::string line) { error_lines.push_back(std::move(line)); }
+bool after_screen_said() { return !error_lines.empty(); }
 
 void write_after_screen() {
     for (auto& l : error_lines) {

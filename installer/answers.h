@@ -22,7 +22,9 @@ struct run_options {
     bool answers_given = false;                  // --answer or --answers
     bool dry_run = false;
     std::string log_path;                        // empty: no log
+    bool strict = false;                         // --strict: a DOS command that fails stops the run
     bool admin = false;                          // any option of this room given
+    std::string prog = "install";                // the name the program was started as
 };
 
 // The names an answer may have: the script's variables and CREATE.
@@ -60,6 +62,8 @@ void asking(std::string name, std::string detail = {});
 
 // A line for standard error, written once the screen is given back.
 void after_screen(std::string line);
+// Whether a line for standard error is waiting.
+bool after_screen_said();
 // Writes the lines kept by after_screen.
 void write_after_screen();
 

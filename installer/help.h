@@ -46,4 +46,9 @@ inline constexpr pc::HelpText cli_help{
     .comspec = true,
 };
 
+inline constexpr pc::LongOption long_options[] = {
+    {"answer", true}, {"answers", true}, {"dry-run"}, {"log", true}, {"strict"},
+};
+inline constexpr pc::CommandLineRules cli_rules{.fallback_name = "install", .help = &cli_help, .options = long_options};
+
 }  // namespace install

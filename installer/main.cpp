@@ -8,12 +8,15 @@
 #include "pc/printable.h"
 
 int main(int argc, char** argv) {
-    pc::answer_help_or_version(argc, argv, "install", install::cli_help);
     // The command line and the answers file are read before the screen is
-    // started, so that their message stands alone on standard error.
+    // started, so that their message stands alone on standard error: an
+    // unknown option or one without its value with the usage, --help and
+    // --version answered.
+    pc::read_command_line(argc, argv, install::cli_rules);
     std::string error;
     if (!install::prepare(argc, argv, error)) {
-        std::fprintf(stderr, "install: %s\n", pc::printable(error).c_str());
+        const std::string prog = pc::program_name(argv[0], "install");
+        std::fprintf(stderr, "%s: %s\n", prog.c_str(), pc::printable(error).c_str());
         return 2;
     }
     pc::boot({.rows_from_terminal = true});

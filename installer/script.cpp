@@ -44,6 +44,13 @@ pc::DosOutFile& out() {
 }
 std::string out_name, out_host;
 bool ran_to_end = false;
+// Why the installation stopped, for standard error (with the name the
+// program was started as), when nothing there says it yet.
+std::string stop_why;
+
+void stopping_because(std::string why) {
+    if (stop_why.empty()) stop_why = std::move(why);
+}
 
 char up(char c) { return pc::ascii_upper(c); }
 
@@ -222,6 +229,7 @@ void reset_installer() {
     out_name.clear();
     out_host.clear();
     ran_to_end = false;
+    stop_why.clear();
     close_log();
     log_failure();
     reset_vars();
@@ -259,6 +267,15 @@ void quit(int code) {
     if (const std::string why = log_failure(); !why.empty()) {
         after_screen("install: " + why);
         if (code == 0) code = 1;
+    } else if (code == 1) {
+        stopping_because("disc write error: the configuration file " + out_name + " is not written in full");
+    }
+    // Every ending with a status other than 0 says why on standard error,
+    // in one line: a message already there, or the reason kept.
+    if (code != 0 && !after_screen_said()) {
+        if (stop_why.empty())
+            stop_why = "the installation stopped" + (line_no > 0 ? " at line " + std::to_string(line_no) : std::string());
+        after_screen(options().prog + ": " + stop_why);
     }
     pc::shutdown();
     write_dry_run_report();
@@ -413,7 +430,17 @@ int do_at(std::string_view arg) {
         }
         if (status == -1) {
             show("\n\n" + command + " file failed.");
+            stopping_because("the command " + command + " could not be run");
             quit();
+        }
+        // --strict: a command that fails stops the installation, as a line
+        // that fails does.
+        if (options().strict && status != 0 && !pc::dry_run()) {
+            const std::string why = "the command " + command + " failed with exit status " + std::to_string(status);
+            show("\n\n" + command + " failed: exit status " + std::to_string(status) + ".");
+            log_event("stopped: " + why + " (--strict)");
+            stopping_because(why);
+            return 0;
         }
         clear_screen();
         break;
@@ -464,6 +491,7 @@ int do_line() {
         get_word(name, arg, "");
         if (!open_output(name)) {
             show("\nCannot create file " + name);
+            stopping_because("cannot create file " + name);
             return 0;
         }
         return 1;
@@ -581,6 +609,7 @@ void run_install() {
     if (!src_drive.empty()) src_drive[0] = letter;
     if (letter < 'A' || letter > 'P') {
         show("\nInvalid drive -- " + src_drive);
+        stopping_because("invalid drive -- " + src_drive);
         quit();
     }
     src_drive = {letter, ':'};
@@ -595,6 +624,7 @@ void run_install() {
     }
     if (script_handle < 0) {
         show("\n\nCannot open installation file " + path);
+        stopping_because("cannot open installation file " + path);
         quit();
     }
 
@@ -607,6 +637,8 @@ void run_install() {
         log_at_line(line_no);
         if (!do_line()) {
             show("\n\nInstallation stopped at line " + std::to_string(line_no) + ".");
+            stop_why = (stop_why.empty() ? "" : stop_why + "; ") + "the installation stopped at line " +
+                       std::to_string(line_no);
             quit();
         }
         stop_if_log_failed();

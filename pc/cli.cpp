@@ -48,10 +48,17 @@ std::string with_name(std::string_view text, std::string_view prog) {
     return out;
 }
 
-std::string_view base_name(const char* path) {
-    std::string_view p = path ? path : "";
-    std::size_t slash = p.find_last_of('/');
-    return slash == std::string_view::npos ? p : p.substr(slash + 1);
+// Writes all of text to fd; false (errno set) when it could not.
+bool write_all(int fd, std::string_view text) {
+    std::FILE* f = fd == 1 ? stdout : stderr;
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fflush(f) == 0 && ok;
+}
+
+const LongOption* find_option(std::span<const LongOption> table, std::string_view name) {
+    for (const LongOption& o : table)
+        if (o.name == name) return &o;
+    return nullptr;
 }
 
 }  // namespace
@@ -74,30 +81,124 @@ std::string help_text(std::string_view prog, const HelpText& help) {
     return out;
 }
 
-void answer_help_or_version(int argc, char** argv, std::string_view fallback_name,
-                            const HelpText& help) {
-    if (argc < 2 || !argv[1]) return;
-    std::string_view word = argv[1];
-    if (word != "--help" && word != "--version") return;
-    std::string_view prog = base_name(argv[0]);
-    if (prog.empty()) prog = fallback_name;
+std::string usage_lines(std::string_view prog, const HelpText& help) {
+    // The lines of the help text that begin with its usage: "Usage: ..."
+    // and the lines after it that name the program again.
+    std::string out;
+    std::string_view u = help.usage;
+    for (std::size_t at = 0; at < u.size();) {
+        const std::size_t nl = u.find('\n', at);
+        const std::string_view line = u.substr(at, nl == std::string_view::npos ? u.size() - at : nl - at);
+        const bool first = out.empty();
+        if (first ? line.rfind("Usage: ", 0) != 0 : line.find("{prog}") == std::string_view::npos) break;
+        out += with_name(first ? "usage: " + std::string(line.substr(7)) : std::string(line), prog);
+        out += '\n';
+        at = nl == std::string_view::npos ? u.size() : nl + 1;
+    }
+    out += "Try '";
+    out.append(prog);
+    out += " --help' for more.\n";
+    return out;
+}
 
+std::string program_name(const char* argv0, std::string_view fallback) {
+    std::string_view p = argv0 ? argv0 : "";
+    const std::size_t slash = p.find_last_of('/');
+    if (slash != std::string_view::npos) p.remove_prefix(slash + 1);
+    return std::string(p.empty() ? fallback : p);
+}
+
+const std::string* CommandLine::value(std::string_view name) const {
+    for (auto it = options.rbegin(); it != options.rend(); ++it)
+        if (it->name == name) return &it->value;
+    return nullptr;
+}
+
+int CommandLine::count(std::string_view name) const {
+    int n = 0;
+    for (const GivenOption& o : options) n += o.name == name;
+    return n;
+}
+
+CommandLine parse_command_line(int argc, const char* const* argv, const CommandLineRules& rules) {
+    CommandLine line;
+    bool options_end = false;
+    for (int i = 1; i < argc && argv[i]; ++i) {
+        const std::string_view a = argv[i];
+        const bool long_word = a.size() > 2 && a.substr(0, 2) == "--";
+        if (options_end || (!long_word && a != "--" && !(rules.short_options && a.size() > 1 && a[0] == '-'))) {
+            line.words.emplace_back(a);
+            continue;
+        }
+        if (a == "--") {
+            options_end = true;
+            continue;
+        }
+        if (!long_word) {
+            line.error = "unknown option '" + std::string(a) + "'";
+            return line;
+        }
+        const std::size_t eq = a.find('=');
+        const std::string_view name = a.substr(2, eq == std::string_view::npos ? std::string_view::npos : eq - 2);
+        if (eq == std::string_view::npos && (name == "help" || name == "version")) {
+            line.answer = name == "help" ? CommandLine::Answer::help : CommandLine::Answer::version;
+            return line;
+        }
+        const LongOption* opt = find_option(rules.options, name);
+        if (!opt) {
+            if (rules.own_word && rules.own_word(a)) {
+                line.words.emplace_back(a);
+                continue;
+            }
+            line.error = "unknown option '" + std::string(a) + "'";
+            return line;
+        }
+        GivenOption given{std::string(name), {}};
+        if (!opt->takes_value) {
+            if (eq != std::string_view::npos) {
+                line.error = "option '--" + given.name + "' takes no value";
+                return line;
+            }
+        } else if (eq != std::string_view::npos) {
+            given.value = std::string(a.substr(eq + 1));
+        } else if (i + 1 < argc && argv[i + 1]) {
+            given.value = argv[++i];
+        } else {
+            line.error = "option '--" + given.name + "' needs a value";
+            return line;
+        }
+        line.options.push_back(std::move(given));
+    }
+    return line;
+}
+
+void refuse_command_line(std::string_view prog, const HelpText& help, std::string_view why) {
+    std::string text(prog);
+    text += ": ";
+    text.append(why);
+    text += '\n';
+    text += usage_lines(prog, help);
+    write_all(2, text);
+    std::exit(2);
+}
+
+CommandLine read_command_line(int argc, const char* const* argv, const CommandLineRules& rules) {
+    CommandLine line = parse_command_line(argc, argv, rules);
+    const std::string prog = program_name(argc > 0 ? argv[0] : nullptr, rules.fallback_name);
+    if (!line.error.empty()) refuse_command_line(prog, *rules.help, line.error);
+    if (line.answer == CommandLine::Answer::run) return line;
     std::string answer;
-    if (word == "--help") {
-        answer = help_text(prog, help);
+    if (line.answer == CommandLine::Answer::help) {
+        answer = help_text(prog, *rules.help);
     } else {
-        answer.append(prog);
-        answer += " (qv-tools) ";
+        answer = prog + " (qv-tools) ";
         answer.append(version());
         answer += "\n";
     }
     // A full disc or a closed pipe is a failure, said as such.
-    bool ok = std::fwrite(answer.data(), 1, answer.size(), stdout) == answer.size();
-    ok = std::fflush(stdout) == 0 && ok;
-    if (!ok) {
-        int e = errno;
-        std::string p(prog);
-        std::fprintf(stderr, "%s: write error: %s\n", p.c_str(), std::strerror(e));
+    if (!write_all(1, answer)) {
+        const int e = errno;
+        std::fprintf(stderr, "%s: write error: %s\n", prog.c_str(), std::strerror(e));
         std::exit(1);
     }
     std::exit(0);

@@ -1,12 +1,17 @@
-// The two words every program answers before it does anything else:
-// --help and --version, taken only as the first argument (whatever
-// follows them is ignored).  The answer goes to standard output and the
-// process ends; the PC screen is never started, no key is read and no
-// file is touched.
+// The command line of every program: its long options (--name, with a
+// value as --name=VALUE or --name VALUE), "--" ending the options, and the
+// two words every program answers before anything else, --help and
+// --version, wherever they stand.  The answer goes to standard output and
+// the process ends; the PC screen is never started, no key is read and no
+// file is touched.  A wrong command line is refused the same way in every
+// program: "NAME: why", the usage lines and status 2 on standard error,
+// before the screen is taken.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pc {
 
@@ -20,16 +25,66 @@ struct HelpText {
     bool comspec = false;          // the program runs DOS commands through COMSPEC
 };
 
+// One long option of a program, named without its two dashes.
+struct LongOption {
+    std::string_view name;
+    bool takes_value = false;  // --name=VALUE or --name VALUE
+};
+
+// A program's command line: its help, its long options, and the words
+// beginning with "--" it still takes as words of its own (QVflow's DOS
+// option words such as --L); with short_options a word beginning with a
+// single '-' is an option too, and refused as unknown.
+struct CommandLineRules {
+    std::string_view fallback_name;  // when argv[0] gives none
+    const HelpText* help = nullptr;
+    std::span<const LongOption> options;
+    bool (*own_word)(std::string_view word) = nullptr;
+    bool short_options = false;
+};
+
+struct GivenOption {
+    std::string name;  // as in the table
+    std::string value;
+    bool operator==(const GivenOption&) const = default;
+};
+
+struct CommandLine {
+    enum class Answer { run, help, version };
+    Answer answer = Answer::run;
+    std::vector<GivenOption> options;  // in the order given
+    std::vector<std::string> words;    // every other argument, in order
+    std::string error;                 // why the line is refused, or empty
+    // The value of the last `name` given, or nullptr; how many times given.
+    const std::string* value(std::string_view name) const;
+    bool has(std::string_view name) const { return count(name) > 0; }
+    int count(std::string_view name) const;
+};
+
 // The project's version, as set in the build.
 std::string_view version();
 
 // The whole --help text for a program started as prog.
 std::string help_text(std::string_view prog, const HelpText& help);
 
-// When argv[1] is --help or --version: writes the answer and exits with
-// status 0 (1 when standard output cannot be written).  Otherwise returns
-// and the program goes on as it always does.
-void answer_help_or_version(int argc, char** argv, std::string_view fallback_name,
-                            const HelpText& help);
+// The usage lines of a help text ("usage: PROG ..."), for a refusal.
+std::string usage_lines(std::string_view prog, const HelpText& help);
+
+// The name the program was started as (argv[0] without its folder).
+std::string program_name(const char* argv0, std::string_view fallback);
+
+// Reads the words after argv[0] by the rules, in order: the first of
+// --help, --version or a wrong word decides (the words after it are not
+// looked at).  Nothing is written and nothing ends.
+CommandLine parse_command_line(int argc, const char* const* argv, const CommandLineRules& rules);
+
+// parse_command_line, then: --help and --version answered on standard
+// output (status 0, or 1 when it cannot be written) and a refusal on
+// standard error (status 2); otherwise the line is returned.
+CommandLine read_command_line(int argc, const char* const* argv, const CommandLineRules& rules);
+
+// Ends the process with status 2: "PROG: why" and the usage lines on
+// standard error.  For the checks a program makes of its own options.
+[[noreturn]] void refuse_command_line(std::string_view prog, const HelpText& help, std::string_view why);
 
 }  // namespace pc

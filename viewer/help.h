@@ -44,4 +44,9 @@ inline constexpr pc::HelpText cli_help{
     .man_page = "sdview(1)",
 };
 
+inline constexpr pc::LongOption long_options[] = {{"text"}, {"json"}, {"html", true}};
+// A word beginning with one '-' is an option too: none is known.
+inline constexpr pc::CommandLineRules cli_rules{
+    .fallback_name = "sdview", .help = &cli_help, .options = long_options, .short_options = true};
+
 }  // namespace viewer

@@ -1,8 +1,7 @@
-#include "pc/cli.h"
-#include "viewer/help.h"
 #include "viewer/sdview.h"
 
 int main(int argc, char** argv) {
-    pc::answer_help_or_version(argc, argv, "sdview", viewer::cli_help);
+    // The command line is read (--help and --version answered, a wrong one
+    // refused) before the screen is started.
     viewer::sdview_main(argc, argv);
 }

@@ -27,45 +27,6 @@
 
 namespace {
 
-const char usage_text[] =
-    "usage: sdview [--text | --html FILE | --json] DESIGN...\n"
-    "\n"
-    "Shows design files (.SD) of every layout, the current one (777Ch) and\n"
-    "all the older ones, as the screens they describe.\n"
-    "\n"
-    "  DESIGN       a design file; a name with * or ? is a DOS wildcard\n"
-    "               pattern and stands for every file it matches\n"
-    "  --text       writes every design to standard output as UTF-8 text:\n"
-    "               the whole screen, each box alone with its variables,\n"
-    "               and the local tables\n"
-    "  --html FILE  writes one self-contained web page with every design:\n"
-    "               the whole screen and each box in the colours of the\n"
-    "               colour adapter, with its variables and tables under it\n"
-    "  --json       writes one JSON array to standard output, an object per\n"
-    "               design holding everything its current layout and its\n"
-    "               dictionary hold (docs/design.schema.json); sdconv\n"
-    "               --from-json writes such designs back\n"
-    "  --help       shows this text\n"
-    "\n"
-    "Without --text or --html the designs are shown one after another on\n"
-    "the screen: the whole design first, then each box alone.\n"
-    "  Right Down PgDn Tab Space +  next box     Left Up PgUp Shift-Tab -  previous\n"
-    "  Home  whole design   End  last box   V Enter F2  variables   T F3  tables\n"
-    "  D  dictionary   I  facts about the box   F1 ?  keys\n"
-    "  Esc  close a window / next design\n"
-    "  Ctrl-arrows  move the view of a design larger than the screen\n"
-    "Without a terminal the keys come from standard input (an extended key\n"
-    "as a 0 byte and its scan code) and the final screen goes to standard\n"
-    "output.\n"
-    "\n"
-    "A design of the current layout is shown with the dictionary (.DIC) of\n"
-    "the same name beside it; one that cannot be read is named with the\n"
-    "reason on standard error, and the design is shown without it.\n"
-    "A design that cannot be read is named on standard error with the\n"
-    "reason, and the others are still shown.  Exit status: 0 when every\n"
-    "design was shown, 1 when one could not be read or the page could not\n"
-    "be written, 2 for a wrong command line.\n";
-
 enum class Output { screen, text, html, json };
 
 // Refusals, written out at the end of an interactive run (the screen is
@@ -150,40 +111,37 @@ std::vector<std::string> expand(const std::string& arg) {
 
 namespace viewer {
 
+namespace {
+
+// What is wrong with a command line the parser took, or empty.
+std::string options_error(const pc::CommandLine& line) {
+    if (!line.error.empty()) return line.error;
+    if (line.options.size() > 1) return "only one of --text, --html FILE and --json";
+    if (const std::string* page = line.value("html"); page && page->empty()) return "option '--html' needs a file name";
+    if (line.words.empty()) return "no DESIGN named";
+    return {};
+}
+
+pc::CommandLine read_command_line(int argc, char** argv) {
+    pc::CommandLine line = pc::read_command_line(argc, argv, viewer::cli_rules);
+    if (const std::string why = options_error(line); !why.empty())
+        pc::refuse_command_line(pc::program_name(argv[0], "sdview"), viewer::cli_help, why);
+    return line;
+}
+
+}  // namespace
+
 void sdview_main(int argc, char** argv) {
-    Output out = Output::screen;
-    std::string html_file;
-    std::vector<std::string> args;
-    bool bad = false, help = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--text" && out == Output::screen) {
-            out = Output::text;
-        } else if (a == "--json" && out == Output::screen) {
-            out = Output::json;
-        } else if (a == "--html" && out == Output::screen && i + 1 < argc) {
-            out = Output::html;
-            html_file = argv[++i];
-        } else if (a == "--help" || a == "-h") {
-            help = true;
-        } else if (a.size() > 1 && a[0] == '-') {
-            bad = true;
-        } else {
-            args.push_back(a);
-        }
-    }
+    const pc::CommandLine line = read_command_line(argc, argv);
+    const Output out = line.has("text")   ? Output::text
+                       : line.has("json") ? Output::json
+                       : line.has("html") ? Output::html
+                                          : Output::screen;
+    const std::string html_file = out == Output::html ? *line.value("html") : std::string();
+    const std::vector<std::string>& args = line.words;
     // Text and page never take the terminal over: the PC layer runs
     // headless for them, so that their output goes out as written.
-    pc::boot({.rows_from_terminal = out == Output::screen,
-              .headless = out != Output::screen || help || bad || args.empty()});
-    if (help) {
-        write_fd(1, pc::help_text("sdview", viewer::cli_help));
-        pc::dos_exit(0);
-    }
-    if (bad || args.empty()) {
-        write_fd(2, usage_text);
-        pc::dos_exit(2);
-    }
+    pc::boot({.rows_from_terminal = out == Output::screen, .headless = out != Output::screen});
 
     // A page named like a design (.SD, or .OSD of a backup) is refused
     // before anything is read: it is the page's name forgotten
