@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "pc/console.h"
 #include "pc/dos.h"
@@ -30,10 +32,51 @@ CommandInterpreter command_interpreter() {
     return {"/bin/sh", "sh", "-c"};
 }
 
+namespace {
+
+// The host directory a DOS child starts in: the current directory of the
+// current drive, as DOS hands it to the program it loads.
+std::string child_directory() {
+    const Dos& s = d();
+    const Drive& drv = s.drives[s.current];
+    return join_host(drv.root, drv.cwd);
+}
+
+// The environment of the child: the program's own, with PWD naming the
+// directory it starts in (a shell or a tool that trusts PWD would
+// otherwise take the directory install was started in).  Made before the
+// fork: the child may only call async-signal-safe functions.
+std::vector<std::string> child_environment(const std::string& dir) {
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e)
+        if (std::strncmp(*e, "PWD=", 4) != 0) env.emplace_back(*e);
+    env.push_back("PWD=" + dir);
+    return env;
+}
+
+// What the child reports through its pipe when it could not start the
+// program: which step failed, and the host's errno.
+struct ChildFailure {
+    int step;  // 0: entering the directory, 1: the exec
+    int error;
+};
+
+}  // namespace
+
 int dos_exec_comspec(const char* word) {
     std::string w = word ? word : "";
     const CommandInterpreter ci = command_interpreter();
-    if (dry_run()) return overlay_exec(ci.program, {ci.flag, w});
+    const std::string dir = child_directory();
+    if (dry_run()) {
+        // The directory must be there in the view, as the real run's chdir
+        // needs it on the host.
+        if (!is_dir(dir)) return fail(3);
+        return overlay_exec(ci.program, {ci.flag, w}, dir);
+    }
+    std::vector<std::string> env = child_environment(dir);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
     std::fflush(nullptr);
     flush_rows_left();
     suspend();
@@ -46,9 +89,14 @@ int dos_exec_comspec(const char* word) {
     pid_t pid = ::fork();
     if (pid == 0) {
         ::close(pipefd[0]);
-        ::execl(ci.program.c_str(), ci.argv0.c_str(), ci.flag.c_str(), w.c_str(), static_cast<char*>(nullptr));
-        int e = errno;
-        ssize_t ignored = ::write(pipefd[1], &e, sizeof e);
+        ChildFailure f{0, 0};
+        if (::chdir(dir.c_str()) == 0) {
+            const char* argv[] = {ci.argv0.c_str(), ci.flag.c_str(), w.c_str(), nullptr};
+            ::execve(ci.program.c_str(), const_cast<char* const*>(argv), envp.data());
+            f.step = 1;
+        }
+        f.error = errno;
+        ssize_t ignored = ::write(pipefd[1], &f, sizeof f);
         (void)ignored;
         ::_exit(127);
     }
@@ -58,17 +106,17 @@ int dos_exec_comspec(const char* word) {
         resume();
         return fail(8);
     }
-    int child_errno = 0;
+    ChildFailure failure{};
     ssize_t got;
     do {
-        got = ::read(pipefd[0], &child_errno, sizeof child_errno);
+        got = ::read(pipefd[0], &failure, sizeof failure);
     } while (got < 0 && errno == EINTR);
     ::close(pipefd[0]);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     resume();
-    if (got == static_cast<ssize_t>(sizeof child_errno)) return fail(2);
+    if (got == static_cast<ssize_t>(sizeof failure)) return fail(failure.step == 0 ? 3 : 2);
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     return fail(31);
 }

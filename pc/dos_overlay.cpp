@@ -150,12 +150,23 @@ std::string content_of(const HostFd& mem) {
     return out;
 }
 
+std::string single_slashes(const std::string& host) {
+    std::string out;
+    for (char c : host)
+        if (c != '/' || out.empty() || out.back() != '/') out += c;
+    return out;
+}
+
 }  // namespace
 
 Held overlay_held(const std::string& host) {
     const Overlay& o = ov();
     if (!o.on) return Held::none;
-    auto it = o.nodes.find(host);
+    // The view keys each entry by one spelling of its path; the host takes
+    // "//QV" (a name below a drive whose root is "/") for "/QV", and so
+    // must the view, or a directory the run made at the top would be
+    // missing from it while the real run finds it.
+    auto it = o.nodes.find(host.find("//") == std::string::npos ? host : single_slashes(host));
     return it == o.nodes.end() ? Held::none : it->second.kind;
 }
 
@@ -227,13 +238,27 @@ int overlay_open(const Resolved& r, int flags) {
     auto it = o.nodes.find(r.host);
     Node* node = it != o.nodes.end() && it->second.kind == Held::file ? &it->second : nullptr;
     const bool held_gone = it != o.nodes.end() && it->second.kind == Held::gone;
-    if (!node) {
+    // The file the name held before this open, and its size, for the
+    // report of the first write.
+    bool existed = node != nullptr;
+    std::uint64_t old_size = 0;
+    if (node) {
+        struct stat st;
+        if (node->mem && ::fstat(node->mem->get(), &st) == 0) old_size = static_cast<std::uint64_t>(st.st_size);
+    } else {
         const bool on_host = !held_gone && host_has(r.host);
         if (on_host && access == O_RDONLY) {
             int fd = ::open(r.host.c_str(), O_RDONLY | O_CLOEXEC);
             return fd < 0 ? fail(errno_to_dos(errno)) : fd;
         }
         if (!on_host && !(flags & O_CREAT)) return fail(2);
+        // Through a link the write goes to its target: a dangling link
+        // makes a new file.
+        struct stat st;
+        if (on_host && ::stat(r.host.c_str(), &st) == 0) {
+            existed = true;
+            old_size = static_cast<std::uint64_t>(st.st_size);
+        }
         std::shared_ptr<HostFd> mem = on_host && !(flags & O_TRUNC) ? copy_of_host(r.host) : new_memory();
         if (!mem) return fail(errno_to_dos(errno));
         node = &(o.nodes[r.host] = Node{Held::file, std::move(mem), false, std::time(nullptr)});
@@ -247,6 +272,8 @@ int overlay_open(const Resolved& r, int flags) {
     if (access != O_RDONLY && !node->written) {
         node->written = true;
         add(DryAction::write_file, r, node->mem);
+        ov().actions.back().what.replaces = existed;
+        ov().actions.back().what.old_size = old_size;
     }
     return fd;
 }
@@ -280,13 +307,14 @@ int overlay_delete(const Resolved& r) {
     return 0;
 }
 
-int overlay_exec(const std::string& program, const std::vector<std::string>& args) {
+int overlay_exec(const std::string& program, const std::vector<std::string>& args, const std::string& directory) {
     // A program that could not be started fails as the real call would.
     if (::access(program.c_str(), X_OK) != 0) return fail(2);
     Action a;
     a.what.kind = DryAction::run_command;
     a.what.program = program;
     a.what.args = args;
+    a.what.directory = directory;
     ov().actions.push_back(std::move(a));
     return 0;
 }

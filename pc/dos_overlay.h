@@ -18,6 +18,7 @@
 // reading the host's bytes after the file is changed through another handle.
 #pragma once
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
@@ -40,9 +41,16 @@ struct DryAction {
     // write_file: the file's content as it stands now (after every later
     // write, under whatever name it was renamed to).
     std::string content;
-    // run_command: the program and its arguments, as the call would be made.
+    // write_file: whether the name held a file in the view when it was
+    // first opened for writing (a host file, or one the run renamed to that
+    // name), and that file's size then: a real run replaces or changes it.
+    bool replaces = false;
+    std::uint64_t old_size = 0;
+    // run_command: the program and its arguments, as the call would be
+    // made, and the host directory it would run in.
     std::string program;
     std::vector<std::string> args;
+    std::string directory;
 };
 
 // Everything done since the mode was turned on, in order.  A file that was
@@ -73,7 +81,7 @@ int overlay_rmdir(const Resolved& r);
 int overlay_open(const Resolved& r, int flags);  // host open(2) flags
 int overlay_rename(const Resolved& from, const Resolved& to);
 int overlay_delete(const Resolved& r);
-int overlay_exec(const std::string& program, const std::vector<std::string>& args);
+int overlay_exec(const std::string& program, const std::vector<std::string>& args, const std::string& directory);
 
 void reset_overlay();
 

@@ -2,6 +2,7 @@
 // host never does, and the actions say what a real run would have done.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -133,6 +134,11 @@ TEST(DryRun, ViewSeesTheChangesTheHostNever) {
     EXPECT_EQ(acts[3].host_to, h.path("OLD.BAK"));
     EXPECT_EQ(acts[6].program, h.path("comspec.sh"));
     EXPECT_EQ(acts[6].args, (std::vector<std::string>{"/c", "SETUP.BAT"}));
+    EXPECT_EQ(acts[6].directory, h.path("NEW"));  // the current directory, made by the run itself
+    // A file written is new, or replaces what the name held then.
+    EXPECT_FALSE(acts[1].replaces);
+    EXPECT_TRUE(acts[2].replaces);
+    EXPECT_EQ(acts[2].old_size, 3u);
 
     // Off again (as after a reset), the host is what it always was.
     pc::set_dry_run(false);
@@ -153,13 +159,75 @@ TEST(DryRun, RecreatedAndDeletedFiles) {
     EXPECT_EQ(read_all("A.CFG"), "<error 2>");
     EXPECT_TRUE(write_new("a.cfg", "new"));
     EXPECT_EQ(read_all("A.CFG"), "new");
+    // A file renamed onto a name is what a write there replaces.
+    EXPECT_TRUE(write_new("B.CFG", "bb"));
+    EXPECT_EQ(pc::dos_rename("B.CFG", "C.CFG"), 0);
+    {
+        pc::File f(pc::dos_open("C.CFG", pc::read_write));
+        EXPECT_TRUE(f.ok());
+    }
     // A file of the run's own that it deletes leaves nothing behind in the view.
     EXPECT_TRUE(write_new("TMP.$$$", "x"));
     EXPECT_EQ(pc::dos_delete("TMP.$$$"), 0);
-    EXPECT_EQ(find_all("*.*", 0), (std::vector<std::string>{"A.CFG:3"}));
+    EXPECT_EQ(find_all("*.*", 0), (std::vector<std::string>{"A.CFG:3", "C.CFG:2"}));
     EXPECT_EQ(h.read_file("A.CFG"), "host");
     EXPECT_FALSE(h.exists("TMP.$$$"));
+    const auto acts = pc::dry_run_actions();
+    std::vector<std::string> writes;
+    for (const auto& a : acts)
+        if (a.kind == pc::DryAction::write_file)
+            writes.push_back(a.dos_path + (a.replaces ? " replaces " + std::to_string(a.old_size) : " new"));
+    EXPECT_EQ(writes, (std::vector<std::string>{"C:\\A.CFG new", "C:\\B.CFG new", "C:\\TMP.$$$ new"}));
     pc::set_dry_run(false);
+}
+
+// A command runs where the real run would, and only where that is a
+// directory in the view.
+TEST(DryRun, CommandsRunInTheCurrentDirectory) {
+    Harness h;
+    h.write_file("comspec.sh", "#!/bin/sh\n");
+    ::chmod(h.path("comspec.sh").c_str(), 0755);
+    ::setenv("COMSPEC", h.path("comspec.sh").c_str(), 1);
+    pc::set_dry_run(true);
+    ASSERT_EQ(pc::dos_mkdir("D:\\UNPACK"), 0);
+    ASSERT_EQ(pc::dos_chdir("D:\\UNPACK"), 0);
+    EXPECT_EQ(pc::dos_exec_comspec("X"), 0);  // C:'s directory: the root
+    pc::dos_set_drive(3);
+    EXPECT_EQ(pc::dos_exec_comspec("X"), 0);
+    ASSERT_EQ(pc::dos_rmdir("D:\\UNPACK"), 0);  // gone from under the current directory
+    EXPECT_EQ(pc::dos_exec_comspec("X"), -1);
+    EXPECT_EQ(pc::dos_error(), 3);
+    ::unsetenv("COMSPEC");
+    std::vector<std::string> dirs;
+    for (const auto& a : pc::dry_run_actions())
+        if (a.kind == pc::DryAction::run_command) dirs.push_back(a.directory);
+    EXPECT_EQ(dirs, (std::vector<std::string>{h.dir(), h.path("UNPACK")}));
+    pc::set_dry_run(false);
+}
+
+// A drive whose root is the host's "/" (every unmapped drive): a directory
+// the run makes at the top is there for the lines after it, as on the
+// host.  Nothing is made on the host, so any user can run this.
+TEST(DryRun, DirectoryAtTheTopOfTheHost) {
+    Harness h;
+    std::string name = "QV" + std::to_string(::getpid() % 1000000);
+    ASSERT_FALSE(fs::exists("/" + name));
+    pc::map_all_drives("/");
+    pc::set_dry_run(true);
+    const std::string dir = "D:\\" + name;
+    ASSERT_EQ(pc::dos_mkdir(dir.c_str()), 0);
+    EXPECT_TRUE(pc::dos_is_dir(dir.c_str()));
+    EXPECT_TRUE(write_new((dir + "\\QV.CFG").c_str(), "QV=1"));
+    EXPECT_EQ(pc::dos_chdir(dir.c_str()), 0);
+    EXPECT_EQ(read_all("D:QV.CFG"), "QV=1");
+    EXPECT_EQ(pc::dos_mkdir((dir + "\\TEM").c_str()), 0);
+    EXPECT_TRUE(pc::dos_is_dir("D:TEM"));
+    const auto acts = pc::dry_run_actions();
+    ASSERT_EQ(acts.size(), 3u);
+    EXPECT_EQ(acts[1].host_path, "/" + name + "/QV.CFG");
+    pc::set_dry_run(false);
+    EXPECT_FALSE(fs::exists("/" + name));
+    pc::map_all_drives(h.dir());
 }
 
 }  // namespace

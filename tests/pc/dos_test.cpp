@@ -590,4 +590,39 @@ TEST(DosExec, RunsComspecWithTheWordAsOneArgument) {
     ::unsetenv("ARGS_OUT");
 }
 
+// The child starts where a DOS program would: the current directory of
+// the current drive, each drive keeping its own; PWD says the same.
+TEST(DosExec, ChildStartsInTheCurrentDirectoryOfTheCurrentDrive) {
+    Harness h;
+    h.write_file("Qv/Tem/x", "");
+    h.write_file("Other/y", "");
+    const std::string log = h.path("dirs.log");
+    h.write_file("comspec.sh", "#!/bin/sh\necho \"$(pwd -P)|$PWD\" >> '" + log + "'\n");
+    ASSERT_EQ(::chmod(h.path("comspec.sh").c_str(), 0755), 0);
+    ::setenv("COMSPEC", h.path("comspec.sh").c_str(), 1);
+    char* real = ::realpath(h.dir().c_str(), nullptr);
+    ASSERT_NE(real, nullptr);
+    const std::string root(real);
+    std::free(real);
+
+    EXPECT_EQ(pc::dos_exec_comspec("X"), 0);      // C:'s root
+    ASSERT_EQ(pc::dos_chdir("qv\\tem"), 0);
+    ASSERT_EQ(pc::dos_chdir("D:\\OTHER"), 0);
+    EXPECT_EQ(pc::dos_exec_comspec("X"), 0);      // C:\QV\TEM, host names as found
+    pc::dos_set_drive(3);
+    EXPECT_EQ(pc::dos_exec_comspec("X"), 0);      // D:\OTHER
+    EXPECT_EQ(h.read_file("dirs.log"), root + "|" + h.dir() + "\n" + root + "/Qv/Tem|" + h.dir() + "/Qv/Tem\n" +
+                                           root + "/Other|" + h.dir() + "/Other\n");
+
+    // A current directory gone from the host behind the layer's back: the
+    // command cannot be started (path not found), and nothing runs.
+    const std::string before = h.read_file("dirs.log");
+    ASSERT_EQ(::unlink(h.path("Other/y").c_str()), 0);
+    ASSERT_EQ(::rmdir(h.path("Other").c_str()), 0);
+    EXPECT_EQ(pc::dos_exec_comspec("X"), -1);
+    EXPECT_EQ(pc::dos_error(), 3);
+    EXPECT_EQ(h.read_file("dirs.log"), before);
+    ::unsetenv("COMSPEC");
+}
+
 }  // namespace
