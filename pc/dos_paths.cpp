@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "pc/dos_path_pieces.h"
 #include "pc/dos_state.h"
 #include "pc/host_files_detail.h"
+#include "pc/printable.h"
 
 namespace pc {
 namespace detail {
@@ -245,9 +247,19 @@ std::vector<std::string> host_cwd_parts() {
     return parts;
 }
 
-std::string absolute_dir(const std::string& p) {
+// The absolute host directory a mapping names, or empty with why not.
+std::string absolute_dir(const std::string& p, std::string& why) {
     std::string out = real_path(p);
-    return !out.empty() && is_dir(out) ? out : std::string();
+    if (out.empty()) {
+        why = errno == ENOENT ? "the directory " + printable(p) + " does not exist"
+                              : printable(p) + ": " + std::strerror(errno);
+        return out;
+    }
+    if (!is_dir(out)) {
+        why = printable(p) + " is not a directory";
+        out.clear();
+    }
+    return out;
 }
 
 }  // namespace
@@ -266,10 +278,15 @@ void setup_drives(const char* pc_drives) {
         mapping = semi == std::string_view::npos ? std::string_view() : mapping.substr(semi + 1);
         if (item.empty()) continue;
         char letter = ascii_upper(item[0]);
-        std::string dir = item.size() > 2 ? absolute_dir(std::string(item.substr(2))) : std::string();
-        if (item.size() < 3 || item[1] != '=' || letter < 'A' || letter > 'Z' || dir.empty()) {
+        if (item.size() < 3 || item[1] != '=' || letter < 'A' || letter > 'Z') {
             std::fprintf(stderr, "PC_DRIVES: ignoring \"%.*s\" (want LETTER=DIRECTORY)\n",
                          static_cast<int>(item.size()), item.data());
+            continue;
+        }
+        std::string why;
+        std::string dir = absolute_dir(std::string(item.substr(2)), why);
+        if (dir.empty()) {
+            std::fprintf(stderr, "PC_DRIVES: ignoring \"%s\": %s\n", printable(item).c_str(), why.c_str());
             continue;
         }
         Drive& drv = s.drives[letter - 'A'];
