@@ -1,4 +1,5 @@
 // The report of a dry run: what a real run would have done, in order.
+#include <cstdint>
 #include <string>
 
 #include "installer/answers.h"
@@ -17,6 +18,8 @@ std::string quoted(const std::string& arg) {
     for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
 }
+
+std::string bytes(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
 
 // A file's lines as the configuration file holds them (CR LF ends a line),
 // each shown after a bar; bytes as their code page 437 glyphs.
@@ -64,14 +67,15 @@ std::string dry_run_report() {
             out += "  rename " + a.dos_path + " to " + a.dos_to + "  (" + a.host_path + " to " + a.host_to + ")\n";
             break;
         case K::write_file:
-            out += "  write " + a.dos_path + "  (" + a.host_path + ", " + std::to_string(a.content.size()) +
-                   (a.content.size() == 1 ? " byte" : " bytes") + ")" + (a.content.empty() ? "\n" : ":\n");
+            out += "  write " + a.dos_path + "  (" + a.host_path + ", " + bytes(a.content.size()) +
+                   (a.replaces ? ", replaces the file there of " + bytes(a.old_size) : std::string(", new file")) +
+                   ")" + (a.content.empty() ? "\n" : ":\n");
             content_lines(out, a.content);
             break;
         case K::run_command:
             out += "  run " + quoted(a.program);
             for (const auto& arg : a.args) out += " " + quoted(arg);
-            out += "\n";
+            out += "  (in " + a.directory + ")\n";
             break;
         }
     }

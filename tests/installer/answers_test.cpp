@@ -88,6 +88,17 @@ TEST(AnswerOptions, AnswersFile) {
     EXPECT_EQ(p.opts.answers.at("CREATE"), "");
     EXPECT_EQ(p.opts.answers.at("MULTI"), "n");
 
+    // A UTF-8 byte-order mark before the first line is no part of its name,
+    // and the line numbers stay those an editor shows.
+    h.write_file("bom.txt", "\xEF\xBB\xBF" "DR=A\nQVDIR=c:\\qv\n");
+    p = parse({"--answers", h.path("bom.txt")});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.opts.answers.at("DR"), "A");
+    EXPECT_EQ(p.opts.answers.at("QVDIR"), "c:\\qv");
+    h.write_file("bom.txt", "\xEF\xBB\xBF# comment\nFOO=1\n");
+    p = parse({"--answers", h.path("bom.txt")});
+    EXPECT_EQ(p.error.substr(0, p.error.find(" (")), h.path("bom.txt") + ":2: unknown name \"FOO\"");
+
     struct bad_file {
         std::string bytes, message;
     };
@@ -98,6 +109,7 @@ TEST(AnswerOptions, AnswersFile) {
         {std::string("MULTI=y\0n\n", 10), f + ":1: a NUL byte in the answer"},
         {"QVDIR=" + std::string(5000, 'd') + "\n", f + ":1: longer than 1024 characters"},
         {"QVDIR=a\nLANG=1\nqvdir=b\n", f + ":3: QVDIR is answered twice (first line 1)"},
+        {"QVDIR=a\n\xEF\xBB\xBF" "DR=A\n", f + ":2: unknown name \"\xEF\xBB\xBF" "DR\""},  // a mark inside the file is kept
         {std::string(1100000, '#'), f + ": larger than 1 MiB"},
     };
     for (const auto& c : cases) {

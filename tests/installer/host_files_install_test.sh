@@ -155,7 +155,7 @@ new_case "@DOS touch\${IFS}X;#${esc}[2K${esc}[1A\r\n>C:\\\\A${esc}[8mB.CFG\r\nQ=
 run a --dry-run --log run.log
 expect_rc 0 "control bytes"
 report=$(sed -n '/^Dry run/,$p' "$c/stdout")
-for text in 'run /bin/true /c touch${IFS}X;#\x1B[2K\x1B[1A' "write C:\\A\\x1B[8MB.CFG  ($c/hd/A\\x1B[8mB.CFG, 5 bytes):"; do
+for text in 'run /bin/true /c touch${IFS}X;#\x1B[2K\x1B[1A' "write C:\\A\\x1B[8MB.CFG  ($c/hd/A\\x1B[8mB.CFG, 5 bytes, new file):"; do
   grep -qF -- "$text" <<<"$report" || fail "control bytes: the report lacks '$text': $report"
 done
 for text in 'command /bin/true /c "touch${IFS}X;#\x1B[2K\x1B[1A": not run (dry run)' \

@@ -26,12 +26,15 @@ protected:
     void SetUp() override {
         char tmpl[] = "/tmp/install-e2e-XXXXXX";
         ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
+        char* real = ::realpath(tmpl, nullptr);
+        ASSERT_NE(real, nullptr);
+        dir_ = real;
+        std::free(real);
         fs::create_directories(dir_ + "/floppy");
         fs::create_directories(dir_ + "/hd");
         // The command interpreter of the tests records its arguments and the
         // directory it runs in.
-        write("comspec.sh", "#!/bin/sh\necho \"$1|$2|$3\" >> '" + dir_ + "/comspec.log'\nexit 0\n");
+        write("comspec.sh", "#!/bin/sh\necho \"$1|$2|$3|$(pwd -P)\" >> '" + dir_ + "/comspec.log'\nexit 0\n");
         ::chmod((dir_ + "/comspec.sh").c_str(), 0755);
     }
     void TearDown() override {
@@ -104,7 +107,7 @@ TEST_F(InstallProgram, WholeInstallationUnattended) {
     EXPECT_EQ(code, 0) << read("stderr.txt");
     EXPECT_TRUE(fs::is_directory(dir_ + "/hd/APPS/QV"));
     EXPECT_EQ(read("hd/APPS/QV/QV.CFG"), full_script_cfg);
-    EXPECT_EQ(read("comspec.log"), "/c|SETUP.BAT|\n");
+    EXPECT_EQ(read("comspec.log"), "/c|SETUP.BAT||" + dir_ + "/hd\n");  // C:'s current directory
     std::string out = read("stdout.txt");
     EXPECT_NE(out.find("Where shall QV go? c:\\apps\\qv"), std::string::npos) << out;
     EXPECT_NE(out.find("Directory not found, create it (Y/N)? Y -- directory created"), std::string::npos) << out;
@@ -215,11 +218,11 @@ TEST_F(InstallProgram, DryRunChangesNothingAndSaysWhatTheRealRunDoes) {
     EXPECT_EQ(report,
               "  create directory C:\\APPS\\QV  (" + hd + "/APPS/QV)\n"
               "  create directory C:\\APPS\\QV\\TEM  (" + hd + "/APPS/QV/TEM)\n"
-              "  run " + dir_ + "/comspec.sh /c SETUP.BAT\n"
-              "  write C:\\APPS\\QV\\QV.CFG  (" + hd + "/APPS/QV/QV.CFG, 28 bytes):\n"
+              "  run " + dir_ + "/comspec.sh /c SETUP.BAT  (in " + hd + "/APPS/QV)\n"
+              "  write C:\\APPS\\QV\\QV.CFG  (" + hd + "/APPS/QV/QV.CFG, 28 bytes, new file):\n"
               "    | QV=C:\\APPS\\QV\\\n"
               "    | TEM=C:TEM\\\n"
-              "  write C:\\APPS\\QV\\TEM\\TEM.CFG  (" + hd + "/APPS/QV/TEM/TEM.CFG, 7 bytes):\n"
+              "  write C:\\APPS\\QV\\TEM\\TEM.CFG  (" + hd + "/APPS/QV/TEM/TEM.CFG, 7 bytes, new file):\n"
               "    | LANG=\n");
 
     // The real run does exactly that.
@@ -235,8 +238,20 @@ TEST_F(InstallProgram, DryRunChangesNothingAndSaysWhatTheRealRunDoes) {
                            {hd + "/APPS/QV/QV.CFG", "QV=C:\\APPS\\QV\\\r\nTEM=C:TEM\\\r\n"},
                            {hd + "/APPS/QV/TEM/TEM.CFG", "LANG=\r\n"},
                        }));
-    EXPECT_EQ(read("comspec.log"), "/c|SETUP.BAT|\n");
+    EXPECT_EQ(read("comspec.log"), "/c|SETUP.BAT||" + hd + "/APPS/QV\n");  // after @CD, where the report said
     EXPECT_EQ(read("stdout.txt").find("Dry run"), std::string::npos);
+
+    // Over the files a run left, the dry run tells a replaced file from a
+    // new one.
+    write("floppy/INSTALL.CFG", ">C:\\APPS\\QV\\QV.CFG\nQV=1\n<\n>C:\\APPS\\NEW.CFG\n<\n");
+    code = run("", "a --dry-run");
+    EXPECT_EQ(code, 0) << read("stderr.txt");
+    out = read("stdout.txt");
+    EXPECT_EQ(out.substr(out.find(head) + head.size()),
+              "  write C:\\APPS\\QV\\QV.CFG  (" + hd + "/APPS/QV/QV.CFG, 6 bytes, replaces the file there of 28 bytes):\n"
+              "    | QV=1\n"
+              "  write C:\\APPS\\NEW.CFG  (" + hd + "/APPS/NEW.CFG, 0 bytes, new file)\n");
+    write("floppy/INSTALL.CFG", dirs_script);
 
     // A dry run that stops says what would have been done up to the stop.
     code = run("", "a --dry-run --answer QVDIR=c:\\\\apps\\\\new --answer CREATE=y");
@@ -319,12 +334,12 @@ TEST_F(InstallProgram, LogOfEveryEvent) {
 }
 
 TEST_F(InstallProgram, HostShellWithoutComspec) {
-    write("mark.sh", "#!/bin/sh\necho ran > marked.txt\n");
-    ::chmod((dir_ + "/mark.sh").c_str(), 0755);
+    write("hd/mark.sh", "#!/bin/sh\necho ran > marked.txt\n");
+    ::chmod((dir_ + "/hd/mark.sh").c_str(), 0755);
     write("floppy/INSTALL.CFG", "@DOS ./mark.sh\n");
     int code = run("", "a", false);
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(read("marked.txt"), "ran\n");
+    EXPECT_EQ(read("hd/marked.txt"), "ran\n");  // run in C:\, the current directory
 }
 
 }  // namespace
