@@ -42,7 +42,8 @@ constexpr pc::LongOption long_options[] = {
     {"gnu"}, {"utf8"}, {"quiet"}, {"dot", true}, {"html", true},
 };
 constexpr pc::CommandLineRules rules{
-    .fallback_name = "QVflow", .help = &cli_help, .options = long_options, .own_word = dos_word};
+    .fallback_name = "QVflow", .help = &cli_help, .options = long_options, .own_word = dos_word,
+    .option_signs = "-+"};
 
 // What is wrong with the long options of a line the parser took, or empty.
 std::string options_error(const pc::CommandLine& line) {

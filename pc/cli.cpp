@@ -61,6 +61,10 @@ const LongOption* find_option(std::span<const LongOption> table, std::string_vie
     return nullptr;
 }
 
+bool looks_like_option(std::string_view word, std::string_view signs) {
+    return word.size() > 1 && signs.find(word[0]) != std::string_view::npos;
+}
+
 }  // namespace
 
 std::string_view version() { return QV_TOOLS_VERSION; }
@@ -161,7 +165,7 @@ CommandLine parse_command_line(int argc, const char* const* argv, const CommandL
             }
         } else if (eq != std::string_view::npos) {
             given.value = std::string(a.substr(eq + 1));
-        } else if (i + 1 < argc && argv[i + 1]) {
+        } else if (i + 1 < argc && argv[i + 1] && !looks_like_option(argv[i + 1], rules.option_signs)) {
             given.value = argv[++i];
         } else {
             line.error = "option '--" + given.name + "' needs a value";

@@ -41,6 +41,10 @@ struct CommandLineRules {
     std::span<const LongOption> options;
     bool (*own_word)(std::string_view word) = nullptr;
     bool short_options = false;
+    // The first characters of the program's option words: a word that
+    // begins with one (and is more than that one character) is never taken
+    // as the value of the option before it ("--log -x" lacks its value).
+    std::string_view option_signs = "-";
 };
 
 struct GivenOption {

@@ -11,12 +11,17 @@
 
 #include "analyser/analysis/outline.h"
 #include "analyser/analysis/state.h"
+#include "analyser/help.h"
 #include "analyser/html_report.h"
+#include "pc/cli.h"
 #include "pc/cp437.h"
 #include "pc/html.h"
 #include "qvflow_fixture.h"
 
 namespace {
+
+// A refused command line on standard error: the reason, then the usage.
+std::string refused(const std::string& why) { return "QVflow: " + why + "\n" + pc::usage_lines("QVflow", qv::cli_help); }
 
 namespace fs = std::filesystem;
 using qvtest::lines;
@@ -84,13 +89,13 @@ TEST_F(OutFixture, GnuDiagnosticsAndStatus) {
          {{"A.TLB", lines({"<<qvcode>>", "Function F", "Else", "Return", "<<endqvcode>>"})}},
          {"A.TLB"}, "", 0},
         {"an unknown long option", {{"A.TLB", clean}}, {"--gnux", "A.TLB"},
-         "usage: QVflow [--gnu] [--utf8] [--dot=FILE] [--html=FILE] FILE... [/OPTIONS]\n", 2},
+         refused("unknown option '--gnux'"), 2},
         {"--dot without its file", {{"A.TLB", clean}}, {"A.TLB", "--dot"},
-         "usage: QVflow [--gnu] [--utf8] [--dot=FILE] [--html=FILE] FILE... [/OPTIONS]\n", 2},
+         refused("option '--dot' needs a value"), 2},
         {"--html= with an empty file", {{"A.TLB", clean}}, {"--html=", "A.TLB"},
-         "usage: QVflow [--gnu] [--utf8] [--dot=FILE] [--html=FILE] FILE... [/OPTIONS]\n", 2},
+         refused("option '--html' needs a file name"), 2},
         {"--utf8 with a value", {{"A.TLB", clean}}, {"--utf8=yes", "A.TLB"},
-         "usage: QVflow [--gnu] [--utf8] [--dot=FILE] [--html=FILE] FILE... [/OPTIONS]\n", 2},
+         refused("option '--utf8' takes no value"), 2},
     };
     for (const auto& c : cases) {
         fs::create_directories(h.path("SUB"));

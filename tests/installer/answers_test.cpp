@@ -32,11 +32,12 @@ parsed parse(std::vector<std::string> args) {
 
 TEST(AnswerOptions, CommandLine) {
     auto p = parse({"b", "--answer", "qvdir=C:\\A B ", "--dry-run", "c:\\x", "--log=run.log",
-                    "--answer=Lang=4", "--xyz"});
+                    "--answer=Lang=4", "-xyz", "--", "--log"});
     ASSERT_TRUE(p.ok) << p.error;
     // The DOS command line's words keep their places among the options; a
-    // word that is no option of ours stays one of them.
-    EXPECT_EQ(p.opts.words, (std::vector<std::string>{"b", "c:\\x", "--xyz"}));
+    // word that is no long option stays one of them, as does every word
+    // after "--".
+    EXPECT_EQ(p.opts.words, (std::vector<std::string>{"b", "c:\\x", "-xyz", "--log"}));
     EXPECT_EQ(p.opts.answers.at("QVDIR"), "C:\\A B ");  // taken as written
     EXPECT_EQ(p.opts.answers.at("LANG"), "4");
     EXPECT_TRUE(p.opts.dry_run && p.opts.admin && p.opts.answers_given);
@@ -54,7 +55,10 @@ TEST(AnswerOptions, CommandLine) {
     const std::vector<bad_case> cases = {
         {{"--answer", "FOO=1"}, "--answer FOO=1: unknown name \"FOO\" (the names are QVDIR"},
         {{"--answer", "QVDIR"}, "--answer QVDIR: no '=' (want NAME=VALUE)"},
-        {{"--answer"}, "--answer needs a value"},
+        {{"--answer"}, "option '--answer' needs a value"},
+        {{"--log", "--dry-run"}, "option '--log' needs a value"},
+        {{"--xyz", "a"}, "unknown option '--xyz'"},
+        {{"--dry-run=yes"}, "option '--dry-run' takes no value"},
         {{"--answer", "MULTI=y", "--answer", "multi=n"}, "MULTI is answered twice (first on the command line)"},
         {{"--answer", "QVDIR=C:\\\tX"}, "the answer QVDIR holds a control character"},
         {{"--answer", "QVDIR=" + std::string(2000, 'x')}, "longer than 1024 characters"},
