@@ -21,11 +21,14 @@
 #include "converter/design/stream.h"
 #include "converter/screen/screen.h"
 #include "pc/console.h"
+#include "pc/cp437.h"
 #include "pc/dos.h"
 #include "pc/dos_names.h"
 #include "pc/dos_overlay.h"
 #include "pc/dos_path_pieces.h"
+#include "pc/dir_index.h"
 #include "pc/host_files.h"
+#include "pc/host_name_text.h"
 #include "pc/printable.h"
 
 namespace sdconv {
@@ -96,6 +99,13 @@ int end_status = 0;
 
 // Actions of a dry run already reported.
 std::size_t dry_seen = 0;
+
+// The mark before the name of each file taken, byte 0Fh (the sun of the
+// PC's character set).  Headless the console's bytes go to a host stream,
+// where the mark is written as the screen shows it, in UTF-8.
+std::string file_mark() {
+    return pc::mode() == pc::Mode::headless ? std::string(pc::cp437_utf8(0x0F)) : std::string("\x0f");
+}
 
 // --strict: the designs named or matched that were refused or failed, out
 // of all of them; the status says whether there were any.
@@ -355,7 +365,7 @@ int convert_file(const pc::HostName* opened) {
     const std::string given = design_path;
     const pc::HostName found = opened ? *opened : pc::host_names({design_path})[0];
     adopt_host_name(found.host);
-    say("\n\n\x0f %s", design_path);
+    say("\n\n%s %s", file_mark().c_str(), design_path);
     if (twins_refused(given == design_path ? found.twins : pc::host_twins(design_path), "its name")) {
         design_fp.close();
         ++designs_failed;
@@ -511,40 +521,51 @@ bool already_there(const Workspace& ws, const pc::File& there, bool with_dic, co
     return holds(dic.handle(), d.bytes());
 }
 
+// Puts the path of the design `file` (a host file name) in the JSON file's
+// own drive and directory into design_path; false, design_path left as it
+// was, when it would be longer than 79 characters.
+bool design_path_beside(const char* json_path, const std::string& file) {
+    const std::string path = std::string(json_path, pc::name_start(json_path)) + file;
+    if (path.size() > path_max - 1) return false;
+    std::memcpy(design_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
 void from_json_design_steps(const char* json_path, const Json& j, const std::string& label) {
     Workspace& ws = workspace();
     const ChangeLock lock;
-    // The design's file name (a DOS name, or the alias VERYLO~1.SD of a
-    // long host name) stands for one host file in the JSON file's folder,
-    // found once: the design, its backup and its dictionary are named from
-    // that file's own name, in its style, as a conversion names them.  Its
-    // base is the dictionary name a conversion of that file stored.
+    // The design's file name (its host name, or in older JSON a DOS name
+    // or the alias VERYLO~1.SD of a long host name) stands for one host
+    // file in the JSON file's folder, found once: the design, its backup
+    // and its dictionary are named from that file's own name, in its style,
+    // as a conversion names them.  Its base is the dictionary name a
+    // conversion of that file stored.
     pc::HostName found;
     std::string looked_up;
     if (const auto it = j.is_object() ? j.find("file") : j.end(); it != j.end() && it->is_string()) {
         const std::string& file = it->get_ref<const std::string&>();
-        if (plain_dos_name(file) && path_in_fits(json_path, file.c_str())) {
-            make_path_in(design_path, json_path, file.c_str());
+        if (file_name_fault(file).empty() && design_path_beside(json_path, file)) {
             looked_up = design_path;
             found = pc::host_names({design_path})[0];
         }
     }
     JsonDesign info;
     std::string why;
-    if (!design_from_json(j, ws, info, &why, found.exists ? host_base(found.host) : std::string())) {
+    // A design not there yet is made under the name given, whose base it
+    // may store as its dictionary's name as well.
+    if (!design_from_json(j, ws, info, &why, found.host.empty() ? std::string() : host_base(found.host))) {
         say("\n  - !%s refused: %s -- nothing of it is written", label.c_str(), why.c_str());
         ++json_failures;
         return;
     }
     // In the JSON file's own drive and directory, under the design's name.
-    if (!path_in_fits(json_path, info.file.c_str())) {
+    if (!design_path_beside(json_path, info.file)) {
         say("\n  - !%s: the path of %s would be longer than 79 characters -- nothing of it is written", label.c_str(),
             info.file.c_str());
         empty_workspace(ws);
         ++json_failures;
         return;
     }
-    make_path_in(design_path, json_path, info.file.c_str());
     if (looked_up != design_path) found = pc::host_names({design_path})[0];
     const std::string given = design_path;
     adopt_host_name(found.host);
@@ -600,7 +621,7 @@ void from_json_design_steps(const char* json_path, const Json& j, const std::str
 
 void from_json_file(const char* name) {
     vid_attr = 0x0F00;
-    say("\n\n\x0f %s", name);
+    say("\n\n%s %s", file_mark().c_str(), name);
     std::string text, why;
     Json j;
     JsonFault fault = JsonFault::none;
@@ -734,6 +755,50 @@ Options parse_options(int argc, char** argv) {
 
 std::string usage_lines() { return pc::usage_lines("sdconv", cli_help); }
 
+namespace {
+
+// The DOS path of the host path `host` that the layer's dry run names as
+// `dos` (drive and root, then the host's names in upper case): each
+// component as a DOS search lists it, its 8.3 name or its alias
+// (C:\TMP\MYDESI~1\GRE~1.SD for /tmp/my designs/große.sd).
+std::string dos_path_of_host(const std::string& dos, const std::string& host) {
+    if (dos.size() < 3 || dos.compare(1, 2, ":\\") != 0 || host.empty() || host[0] != '/') return dos;
+    std::vector<std::string> parts;
+    for (std::size_t at = 3; at < dos.size();) {
+        const std::size_t end = std::min(dos.find('\\', at), dos.size());
+        parts.push_back(dos.substr(at, end - at));
+        at = end + 1;
+    }
+    // The host's last components are the DOS path's, below the drive's root.
+    std::vector<std::string> names;
+    std::size_t cut = host.size();
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::size_t slash = host.rfind('/', cut - 1);
+        if (slash == std::string::npos || cut == 0) return dos;
+        names.insert(names.begin(), host.substr(slash + 1, cut - slash - 1));
+        cut = slash;
+    }
+    std::string dir = cut == 0 ? std::string("/") : host.substr(0, cut);
+    std::string out = dos.substr(0, 3);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string shown = pc::detail::shown_name(dir, names[i]);
+        out += (i ? "\\" : "") + (shown.empty() ? parts[i] : shown);
+        dir += (dir == "/" ? "" : "/") + names[i];
+    }
+    return out;
+}
+
+// A file of the dry-run report: its host path, and its DOS path beside it
+// with `more` after it ("/tmp/a.sd (C:\TMP\A.SD, 12 bytes)").  Their
+// control bytes are shown as \xHH, never sent to the terminal.
+std::string dry_file(const std::string& host, const std::string& dos, const std::string& more = {}) {
+    if (host.empty()) return pc::printable(dos) + (more.empty() ? "" : " (" + more + ")");
+    return pc::host_name_text(host) + " (" + pc::printable(dos_path_of_host(dos, host)) +
+           (more.empty() ? "" : ", " + more) + ")";
+}
+
+}  // namespace
+
 void dry_report() {
     if (!pc::dry_run()) return;
     const std::vector<pc::DryAction> acts = pc::dry_run_actions();
@@ -741,13 +806,13 @@ void dry_report() {
     for (std::size_t i = dry_seen; i < acts.size(); ++i) {
         const pc::DryAction& a = acts[i];
         std::string part;
-        // The names come from the host and from designs: their control
-        // bytes are shown as \xHH, never sent to the terminal.
-        const std::string path = pc::printable(a.dos_path);
+        // The names come from the host and from designs: each file by its
+        // host path, with its DOS path beside it.
+        const std::string path = dry_file(a.host_path, a.dos_path);
         switch (a.kind) {
-        case pc::DryAction::rename_file: part = "rename " + path + " to " + pc::printable(a.dos_to); break;
+        case pc::DryAction::rename_file: part = "rename " + path + " to " + dry_file(a.host_to, a.dos_to); break;
         case pc::DryAction::write_file:
-            part = "write " + path + " (" + std::to_string(a.content.size()) + " bytes)";
+            part = "write " + dry_file(a.host_path, a.dos_path, std::to_string(a.content.size()) + " bytes");
             break;
         case pc::DryAction::delete_file: part = "delete " + path; break;
         case pc::DryAction::make_dir: part = "make the directory " + path; break;

@@ -65,7 +65,12 @@ void note_stdout_failure(int fd, int e) {
     if (fd == 1 && stdout_errno == 0) stdout_errno = e ? e : EIO;
 }
 
+// The last byte written to standard output, or -1 before the first: a
+// headless run ends its output with a line feed (shutdown).
+volatile std::sig_atomic_t stdout_last = -1;
+
 void write_all(int fd, const char* data, std::size_t n) {
+    if (fd == 1 && n > 0) stdout_last = static_cast<unsigned char>(data[n - 1]);
     while (n > 0) {
         ssize_t w = ::write(fd, data, n);
         if (w <= 0) {
@@ -103,6 +108,7 @@ Held held;
 // the buffer.  Only async-signal-safe calls: the handler uses it too.
 void flush_held() {
     if (held.len == 0) return;
+    stdout_last = static_cast<unsigned char>(held.bytes[held.len - 1]);
     while (held.out < held.len) {
         ssize_t w = ::write(1, held.bytes + held.out, static_cast<std::size_t>(held.len - held.out));
         if (w < 0 && errno == EINTR) continue;
@@ -334,6 +340,10 @@ void shutdown() {
         flush_rows_left();
         std::string text = final_screen();
         write_all(1, text.data(), text.size());
+        // Output that ends inside a line (console output that had no line
+        // end after its last words, and an empty final screen) is ended,
+        // as text on a host stream is.
+        if (stdout_last >= 0 && stdout_last != '\n') write_all(1, "\n", 1);
         break;
     }
     case Mode::harness: c.captured += final_screen(); break;

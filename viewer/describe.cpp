@@ -5,10 +5,19 @@
 #include <cstring>
 
 #include "pc/cp437.h"
+#include "pc/dos.h"
+#include "pc/dos_path_pieces.h"
+#include "pc/host_name_text.h"
 
 namespace viewer {
 
 std::string utf8(const std::string& cp437) { return pc::cp437_to_utf8(cp437); }
+
+std::string shown_path(const std::string& dos_path) {
+    const std::string host = pc::host_path(dos_path.c_str());
+    if (host.empty()) return pc::host_name_text(dos_path);
+    return pc::host_name_text(dos_path.substr(0, pc::name_start(dos_path)) + host.substr(host.rfind('/') + 1));
+}
 
 std::string box_name(std::size_t index) {
     return index == 0 ? "box 0 (full screen)" : "box " + std::to_string(index);

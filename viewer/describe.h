@@ -50,4 +50,9 @@ std::string name_list(const std::vector<std::string>& names);
 // A design string (code page 437) as UTF-8.
 std::string utf8(const std::string& cp437);
 
+// A DOS path as a person reads it: its directory part as given and the
+// own name of the host file it leads to ("very long design name.dic" for
+// VERYLO~1.DIC), as UTF-8 with control bytes as \xHH.
+std::string shown_path(const std::string& dos_path);
+
 }  // namespace viewer

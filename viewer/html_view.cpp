@@ -155,11 +155,11 @@ std::string html_section(const design::Workspace& ws, int n, const std::string& 
     s += "<h2>Local tables</h2>\n";
     s += ws.lta.empty() ? "<p class=\"none\">No local tables.</p>\n" : ltab_table(ws, tables_of(ws, nullptr));
     if (opened && !opened->dic_problem.empty()) {
-        s += "<h2>Dictionary</h2>\n<p class=\"refused\">The dictionary " + html_escape(utf8(opened->dic_file)) +
+        s += "<h2>Dictionary</h2>\n<p class=\"refused\">The dictionary " + html_escape(shown_path(opened->dic_file)) +
              " cannot be read: " + html_escape(utf8(opened->dic_problem)) + ".</p>\n";
     } else if (dic) {
         s += "<h2 id=\"" + id + "-dict\">Dictionary " + html_escape(utf8(ws.dict ? ws.dict->name : dic->name)) +
-             (opened->dic_file.empty() ? std::string(" (held in the design)") : " (" + html_escape(utf8(opened->dic_file)) + ")") +
+             (opened->dic_file.empty() ? std::string(" (held in the design)") : " (" + html_escape(shown_path(opened->dic_file)) + ")") +
              "</h2>\n" + dict_section(id, *dic);
     }
     return s + "</section>\n";

@@ -17,9 +17,11 @@
 #include "pc/dos_names.h"
 #include "pc/dos_path_pieces.h"
 #include "pc/host_files.h"
+#include "pc/host_name_text.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "viewer/browse.h"
+#include "viewer/describe.h"
 #include "viewer/help.h"
 #include "viewer/html_view.h"
 #include "viewer/open_design.h"
@@ -73,9 +75,6 @@ void note(const std::string& line) {
         write_fd(2, line);
 }
 
-// The last component of a path: the name a design's JSON carries.
-std::string file_name(const std::string& path) { return std::string(pc::name_part(path)); }
-
 [[noreturn]] void finish() {
     if (g_on_screen && !g_refusals.empty()) {
         // A clean screen for the messages, which then stay in its text.
@@ -95,16 +94,64 @@ void input_exhausted() { finish(); }
 
 bool has_wildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
 
+// A design of the run: the DOS path it is opened by, and its names in its
+// folder, the host file's own ("very long design name.sd") and the DOS
+// name the PC layer lists it by (8.3 in upper case, or the alias
+// VERYLO~1.SD).
+struct Design {
+    std::string path;
+    std::string host;  // empty when there is no such file
+    std::string dos;   // empty when there is no such file
+    // The name a person reads: the directory part as the argument gave it
+    // and the host file's own name, its control bytes as \xHH.
+    std::string shown() const {
+        const std::string dir = path.substr(0, pc::name_start(path));
+        return pc::host_name_text(host.empty() ? path : dir + host);
+    }
+};
+
+// A host name that a DOS path can carry as it is: no separator, drive
+// colon or wildcard in it.  Others are opened by their DOS name.
+bool path_can_carry(const std::string& host) {
+    return !host.empty() && host.find_first_of("\\/:*?") == std::string::npos;
+}
+
 // The files an argument stands for: itself, or the matches of a pattern
-// (in the directory of the pattern).
-std::vector<std::string> expand(const std::string& arg) {
-    if (!has_wildcard(arg)) return {arg};
-    const std::string dir = arg.substr(0, pc::name_start(arg));
-    std::vector<std::string> out;
+// (in the directory of the pattern).  Each match is opened by its host
+// name, so that two host files whose names differ only in case ("a.sd"
+// and "A.SD", one DOS name) are each shown, and under their own names.
+std::vector<Design> expand(const std::string& arg) {
     pc::FindData fd;
+    if (!has_wildcard(arg)) {
+        Design d{arg, {}, {}};
+        const std::string host = pc::host_path(arg.c_str());
+        const std::string own = host.substr(host.rfind('/') + 1);
+        if (!host.empty() && pc::host_names({arg.c_str()})[0].exists) {
+            d.host = own;
+            // The DOS name of that entry: the search of the name itself
+            // lists it (with its case twins, when it has any).
+            for (int found = pc::dos_find_first(arg.c_str(), 0, fd); found; found = pc::dos_find_next(fd))
+                if (fd.host_name == own) d.dos = fd.name;
+            if (d.dos.empty() && pc::dos_name_ok(own)) d.dos = pc::ascii_upper(own);
+        }
+        return {d};
+    }
+    const std::string dir = arg.substr(0, pc::name_start(arg));
+    std::vector<Design> out;
     for (int found = pc::dos_find_first(arg.c_str(), 0, fd); found; found = pc::dos_find_next(fd))
-        out.push_back(dir + fd.name);
+        out.push_back({dir + (path_can_carry(fd.host_name) ? fd.host_name : std::string(fd.name)), fd.host_name, fd.name});
     return out;
+}
+
+// The file member of a design's JSON: the host name, which JSON holds when
+// it is UTF-8; a name of other bytes is given as its DOS name, which leads
+// to the same file, and a note says so.
+std::string json_file_name(const Design& d) {
+    if (d.host.empty()) return std::string(pc::name_part(d.path));
+    if (pc::utf8_valid(d.host)) return d.host;
+    note("sdview: the host name " + d.shown() + " is not UTF-8, which JSON cannot hold; its JSON names it " + d.dos +
+         "\n");
+    return d.dos;
 }
 
 }  // namespace
@@ -169,11 +216,13 @@ void sdview_main(int argc, char** argv) {
     bool left = false;  // Ctrl-C: the designs not shown yet are left out
     for (const std::string& arg : args) {
         if (left) break;
-        std::vector<std::string> files = expand(arg);
-        if (files.empty()) refuse(arg, "no files match");
-        for (const std::string& file : files) {
+        std::vector<Design> files = expand(arg);
+        if (files.empty()) refuse(pc::host_name_text(arg), "no files match");
+        for (const Design& design : files) {
             if (left) break;
             ++n;
+            const std::string& file = design.path;
+            const std::string shown = design.shown();
             // The design and the dictionary beside it are inputs of the run
             // even when the design's layout keeps the dictionary unread: the
             // page is never written over either.
@@ -181,17 +230,19 @@ void sdview_main(int argc, char** argv) {
             pc::note_input(viewer::dic_path_of(file).c_str());
             viewer::Opened o = viewer::open_design(ws, file.c_str());
             if (!o.ok) {
-                refuse(file, o.reason);
-                if (out == Output::html) sections.push_back(viewer::html_refused(n, file, o.reason));
+                refuse(shown, o.reason);
+                if (out == Output::html) sections.push_back(viewer::html_refused(n, shown, o.reason));
                 continue;
             }
             if (!o.dic_problem.empty())
-                note("sdview: the dictionary " + o.dic_file + " cannot be read: " + o.dic_problem + "; " + file +
-                     " is shown without it\n");
+                note("sdview: the dictionary " + viewer::shown_path(o.dic_file) + " cannot be read: " + o.dic_problem +
+                     "; " + shown + " is shown without it\n");
             switch (out) {
-            case Output::text: put_report(viewer::design_text(ws, file, o.layout, &o)); break;
-            case Output::html: sections.push_back(viewer::html_section(ws, n, file, o.layout, &o)); break;
-            case Output::json: designs.push_back(design::design_to_json(ws, o.dictionary(ws), file_name(file))); break;
+            case Output::text: put_report(viewer::design_text(ws, shown, o.layout, &o)); break;
+            case Output::html: sections.push_back(viewer::html_section(ws, n, shown, o.layout, &o)); break;
+            case Output::json:
+                designs.push_back(design::design_to_json(ws, o.dictionary(ws), json_file_name(design), design.dos));
+                break;
             case Output::screen: left = !viewer::browse(ws, file, o.dictionary(ws)); break;
             }
         }

@@ -63,10 +63,10 @@ std::string design_text(const design::Workspace& ws, const std::string& name, co
     if (ws.lta.empty()) out += "   none\n";
     tables_text(out, tables_of(ws, nullptr), "   ");
     if (opened && !opened->dic_problem.empty()) {
-        out += "-- dictionary " + utf8(opened->dic_file) + " cannot be read: " + utf8(opened->dic_problem) + "\n";
+        out += "-- dictionary " + shown_path(opened->dic_file) + " cannot be read: " + utf8(opened->dic_problem) + "\n";
     } else if (dic) {
         out += "-- dictionary " + utf8(ws.dict ? ws.dict->name : dic->name);
-        out += opened->dic_file.empty() ? " (held in the design)\n" : " (" + utf8(opened->dic_file) + ")\n";
+        out += opened->dic_file.empty() ? " (held in the design)\n" : " (" + shown_path(opened->dic_file) + ")\n";
         for (const std::string& l : dictionary_lines(*dic)) {
             std::string line = "   " + utf8(l);
             while (!line.empty() && line.back() == ' ') line.pop_back();

@@ -15,6 +15,8 @@
 #include "converter/design/current_reader.h"
 #include "pc/cp437.h"
 #include "pc/dos_names.h"
+#include "pc/dos_path_pieces.h"
+#include "pc/host_name_text.h"
 #include "pc/printable.h"
 
 namespace design {
@@ -262,15 +264,18 @@ std::string sub(const std::string& path, const char* key) { return path.empty() 
 std::string at(const std::string& path, std::size_t i) { return path + "[" + std::to_string(i) + "]"; }
 
 // An object holding exactly the members named.
+// An object of these members; those in `optional` may be left out.
 const Json& object(const Json& j, const std::string& path, std::initializer_list<const char*> members,
-                   const char* what) {
+                   const char* what, std::initializer_list<const char*> optional = {}) {
     if (!j.is_object()) refuse(path.empty() ? "design" : path, std::string(what) + " expected, " + kind(j) + " found");
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        bool known = std::any_of(members.begin(), members.end(), [&](const char* m) { return it.key() == m; });
-        if (!known) refuse(sub(path, it.key().c_str()), std::string("not a member of ") + what);
-    }
+    const auto among = [](std::initializer_list<const char*> names, const std::string& key) {
+        return std::any_of(names.begin(), names.end(), [&](const char* m) { return key == m; });
+    };
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (!among(members, it.key())) refuse(sub(path, it.key().c_str()), std::string("not a member of ") + what);
     for (const char* m : members)
-        if (!j.contains(m)) refuse(path.empty() ? "design" : path, std::string("the member ") + m + " is missing");
+        if (!j.contains(m) && !among(optional, m))
+            refuse(path.empty() ? "design" : path, std::string("the member ") + m + " is missing");
     return j;
 }
 
@@ -398,16 +403,22 @@ private:
 };
 
 void Importer::run(const Json& j) {
-    object(j, "", {"file", "screen", "dictionary", "local_tables", "boxes"}, "a design object");
-    std::string file = text(j["file"], "file", 12);
-    if (!plain_dos_name(file)) refuse("file", "'" + file + "' is not a plain DOS file name (8.3, no drive, directory or wildcard)");
+    object(j, "", {"file", "dos_name", "screen", "dictionary", "local_tables", "boxes"}, "a design object",
+           {"dos_name"});
+    if (!j["file"].is_string()) refuse("file", std::string("a string expected, ") + kind(j["file"]) + " found");
+    const std::string& file = j["file"].get_ref<const std::string&>();
+    if (const std::string why = file_name_fault(file); !why.empty())
+        refuse("file", "'" + pc::printable(file) + "' " + why);
     {
-        std::size_t dot = file.find('.');
-        const std::string ext = pc::ascii_upper(dot == std::string::npos ? "" : file.substr(dot + 1));
-        if (ext == "OSD" || ext == "DIC")
-            refuse("file", "'" + file + "' has the tag ." + ext + ", which a design's backup or dictionary takes");
+        const std::string ext = pc::ascii_upper(pc::ext_part(file));
+        if (ext == ".OSD" || ext == ".DIC")
+            refuse("file", "'" + file + "' has the tag " + ext + ", which a design's backup or dictionary takes");
     }
     out_.file = file;
+    if (j.contains("dos_name")) {
+        out_.dos_name = text(j["dos_name"], "dos_name", 12);
+        name_rule(out_.dos_name, "dos_name", false);
+    }
 
     const Json& screen = object(j["screen"], "screen", {"rows", "columns"}, "the screen's size");
     const std::uint16_t rows = word(screen["rows"], "screen.rows");
@@ -667,6 +678,18 @@ std::string cp437_json(const std::string& b) {
     return out;
 }
 
+std::string file_name_fault(const std::string& name) {
+    if (name.empty()) return "is empty";
+    if (name.size() > max_file_name) return "is longer than " + std::to_string(max_file_name) + " bytes";
+    if (name.find_first_of("/\\") != std::string::npos) return "has a directory part";
+    if (name.find(':') != std::string::npos) return "has a drive part (a colon)";
+    if (name.find_first_of("*?") != std::string::npos) return "is a wildcard";
+    if (name.find_first_not_of('.') == std::string::npos) return "is no file name (dots alone)";
+    if (pc::printable(name) != name) return "holds control bytes";
+    if (!pc::utf8_valid(name)) return "is not UTF-8";
+    return {};
+}
+
 bool plain_dos_name(const std::string& name) {
     static const char punct[] = "!#$%&'()-@^_`{}~";
     std::size_t dot = name.find('.');
@@ -680,9 +703,13 @@ bool plain_dos_name(const std::string& name) {
     return true;
 }
 
-Json design_to_json(const Workspace& ws, const dict* tables, const std::string& file) {
+Json design_to_json(const Workspace& ws, const dict* tables, const std::string& file, const std::string& dos_name) {
     Json j;
     j["file"] = file;
+    if (!dos_name.empty())
+        j["dos_name"] = dos_name;
+    else if (pc::dos_name_ok(file))
+        j["dos_name"] = pc::ascii_upper(file);
     Json screen;
     screen["rows"] = ws.root.height;
     screen["columns"] = ws.root.width;

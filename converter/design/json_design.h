@@ -3,7 +3,10 @@
 // `design_to_json` writes what the current layout keeps of a workspace
 // (and what the dictionary file beside it holds) as one JSON object:
 //
-//   file          the design's file name ("TYPE4.SD")
+//   file          the design's file name as it lies in the host folder
+//                 ("TYPE4.SD", "very long design name.sd")
+//   dos_name      its DOS name, for reference ("VERYLO~1.SD"); may be left
+//                 out when read back
 //   screen        rows and columns of the design's screen
 //   dictionary    null when the design names no dictionary; else its name
 //                 and its tables (null when the .DIC was not read)
@@ -42,11 +45,16 @@ using Json = nlohmann::ordered_json;
 // The JSON of the design in `ws` from the file `file`.  `tables` is the
 // dictionary whose tables the object lists (the .DIC read beside a current
 // design, or the dictionary a legacy load built), or none.
-Json design_to_json(const Workspace& ws, const dict* tables, const std::string& file);
+// `dos_name` is the DOS name of the file (its alias when the host name is
+// none); when empty, the upper case of `file` stands for it if that is a
+// DOS name, else the member is left out.
+Json design_to_json(const Workspace& ws, const dict* tables, const std::string& file,
+                    const std::string& dos_name = {});
 
 // What a design object says besides the workspace.
 struct JsonDesign {
-    std::string file;        // its plain DOS file name (checked)
+    std::string file;        // its host file name (checked by file_name_fault)
+    std::string dos_name;    // the DOS name it gives, or empty
     bool dic_tables = false; // the object holds the dictionary's tables: ws.dict then is the .DIC to write
 };
 
@@ -87,6 +95,16 @@ constexpr std::size_t max_json_depth = 16;
 // own bytes; a member given twice is refused rather than one of the two
 // silently kept.
 bool parse_json(const std::string& text, Json& out, std::string* refusal, JsonFault* fault = nullptr);
+
+// Longest host file name taken (the longest a Linux file system holds).
+constexpr std::size_t max_file_name = 255;
+
+// Why `name` cannot be the file of a design in its folder, or empty when it
+// can: any name the host allows ("very long design name.sd", "café.sd"),
+// but no directory or drive part, no wildcard, no name of dots alone
+// ("..") and no NUL or other control byte; UTF-8, at most max_file_name
+// bytes.  The text reads after the quoted name ("has a directory part").
+std::string file_name_fault(const std::string& name);
 
 // A plain DOS file name: 1 to 8 characters, optionally a dot and 1 to 3
 // more; no drive, directory, wildcard or blank.

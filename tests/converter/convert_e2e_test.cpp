@@ -88,7 +88,7 @@ TEST_F(E2E, BatchOfEveryKindOfFile) {
     EXPECT_EQ(run("L1.SD l2.sd " + std::string(90, 'Z') + " SUB"), 3) << out;
     EXPECT_NE(out.find("no conversion necessary"), std::string::npos);
     EXPECT_NE(out.find("\n" + std::string(40, 'Z') + "... : name too long."), std::string::npos) << out;
-    EXPECT_NE(out.find("\x0f SUB\\IN.SD\n  - type 1"), std::string::npos) << out;
+    EXPECT_NE(out.find("\u263C SUB\\IN.SD\n  - type 1"), std::string::npos) << out;
     EXPECT_TRUE(has("SUB/IN.OSD") && has("SUB/IN.DIC"));
 }
 

@@ -3,7 +3,8 @@
 # not a design, nothing on disk changes (names and bytes), the exit status
 # is the number of matches, each file says what would happen, and what it
 # says it would write is what a real run then writes; current designs
-# would be left alone; --from-json --dry-run changes nothing either.
+# would be left alone; --from-json --dry-run changes nothing either; files
+# are named by their host paths, with the DOS paths beside them.
 # Usage: dry_run_test.sh BIN_DIR SOURCE_DIR
 set -u
 source "$2/tests/work_lib.sh" || exit 1
@@ -23,7 +24,9 @@ snapshot | cmp -s - ../before || fail "the dry run changed the folder"
 grep -qF "This .SD file looks trashed" ../dry || fail "the refusal is not given"
 grep -qF "  - type 4: QV 2 beta 2 (July 88)" ../dry || fail "no type line"
 grep -qF "dry run: nothing would change" ../dry || fail "the refused file does not say that nothing would change"
-grep -q 'it would delete .*TYPE4\.OSD, rename .*TYPE4\.SD to .*TYPE4\.OSD, write .*TYPE4\.SD ([0-9]* bytes) and write .*TYPE4\.DIC ([0-9]* bytes)' ../dry ||
+# Each file by its host path, with its DOS path beside it.
+h=$PWD
+grep -q "it would delete $h/TYPE4\\.OSD (C:.*\\TYPE4\\.OSD), rename $h/TYPE4\\.SD (C:.*\\TYPE4\\.SD) to $h/TYPE4\\.OSD (C:.*\\TYPE4\\.OSD), write $h/TYPE4\\.SD (C:.*\\TYPE4\\.SD, [0-9]* bytes) and write $h/TYPE4\\.DIC (C:.*\\TYPE4\\.DIC, [0-9]* bytes)" ../dry ||
   fail "TYPE4.SD does not say what would happen: $(grep -F TYPE4 ../dry)"
 
 # What the dry run said it would write is what a real run writes.
@@ -31,7 +34,7 @@ grep -q 'it would delete .*TYPE4\.OSD, rename .*TYPE4\.SD to .*TYPE4\.OSD, write
 for f in *.SD *.DIC; do
   [ "$f" = BAD.SD ] && continue
   size=$(stat -c %s "$f")
-  grep -qF "$f ($size bytes)" ../dry || fail "the dry run did not say $f would be $size bytes"
+  grep -F "write $PWD/$f (C:" ../dry | grep -qF "\\$f, $size bytes)" || fail "the dry run did not say $f would be $size bytes"
 done
 
 # Current designs: left alone.
@@ -50,12 +53,34 @@ cp ../t.json same.json
 snapshot >../converted
 "$bin/sdconv" --from-json --dry-run t.json </dev/null >../fromjson
 [ $? = 0 ] || fail "--from-json --dry-run: not status 0"
-grep -q 'rename .*TYPE4\.SD to .*TYPE4\.OSD, .*write .*TYPE4\.DIC' ../fromjson || fail "from JSON: $(cat ../fromjson)"
+grep -q 'rename .*/TYPE4\.SD (C:[^)]*) to .*/TYPE4\.OSD (C:[^)]*), .*write .*/TYPE4\.DIC (C:' ../fromjson || fail "from JSON: $(cat ../fromjson)"
 "$bin/sdconv" --from-json --dry-run same.json </dev/null >../fromjson
 [ $? = 0 ] || fail "--from-json --dry-run of the design there: not status 0"
 grep -qF "already hold this design" ../fromjson && grep -qF "dry run: nothing would change" ../fromjson ||
   fail "from JSON, a design already there: $(cat ../fromjson)"
 snapshot | cmp -s - ../converted || fail "--from-json --dry-run changed the folder"
+# Host names that are no DOS names, in a folder whose name is none either:
+# the host path as it lies on disk, and beside it the DOS path, each
+# component its 8.3 name or its alias, which leads to the same file.
+mkdir "$work/my designs"
+cd "$work/my designs"
+cp "$src/samples/sdconv/TYPE4.SD" "very long design name.sd"
+cp "$src/samples/sdconv/TYPE3.SD" "große.sd"
+h=$PWD
+"$bin/sdconv" --dry-run '*.SD' </dev/null >../odd
+[ $? = 2 ] || fail "dry run of long names: not status 2"
+for name in "very long design name" "große"; do
+  line=$(grep -F "rename $h/$name.sd (" ../odd) || fail "'$name.sd' is not named by its host path: $(cat ../odd)"
+  dos=${line#*"rename $h/$name.sd ("}
+  dos=${dos%%)*}
+  [[ $dos =~ ^C:(\\[A-Z0-9_~]{1,8}(\.[A-Z0-9_~]{1,3})?)+$ ]] || fail "'$dos' beside '$name.sd' is no DOS path"
+  grep -qF "rename $h/$name.sd ($dos) to $h/$name.osd (" ../odd && grep -qF "write $h/$name.dic (" ../odd ||
+    fail "'$name.sd': $(cat ../odd)"
+  "$bin/sdview" --text "$dos" >../shown || fail "the DOS path $dos leads to no design"
+  head -1 ../shown | grep -qF "== ${dos%\\*}\\$name.sd (" || fail "$dos is not '$name.sd': $(head -1 ../shown)"
+done
+cd "$work/d"
+
 "$bin/sdconv" --dry-run </dev/null >/dev/null 2>../err
 [ $? = 2 ] && grep -qF "dry-run needs a PATTERN" ../err || fail "--dry-run without a pattern is not refused"
 echo "dry run: all checks passed"

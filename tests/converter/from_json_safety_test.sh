@@ -101,18 +101,19 @@ if [ -n "$limit" ]; then
 fi
 
 # A host name holding ESC [8m: the dry-run report shows its control byte
-# as \x1B, for a conversion and for a design written back from JSON; its
+# as \x1B, for a conversion and for a design written back from JSON (named
+# by its DOS alias: a JSON file name with a control byte is refused); its
 # usual lines are as they always were.
 mkdir esc
 cp "$src/samples/sdconv/TYPE4.SD" "esc/"$'\e'"[8mhid.sd"
 (cd esc && "$bin/sdconv" --dry-run '*.SD' </dev/null >../dry)
-grep -F "dry run" dry | grep -qF '\ESC\\x1B[8MHID.SD to ' ||
+grep -F "dry run" dry | grep -qF '/esc/\x1B[8mhid.sd (' ||
   fail "the dry run does not show the control byte escaped: $(cat -v dry)"
 ! grep -F "dry run" dry | grep -q $'\e' || fail "the dry-run report holds a raw ESC: $(cat -v dry)"
 (cd esc && "$bin/sdconv" '*.SD' </dev/null >/dev/null; "$bin/sdview" --json '*.SD' >../esc.json)
-jq '.[0].boxes[0].strings[0] = "edited"' esc.json >esc/e.json
+jq '.[0].boxes[0].strings[0] = "edited" | .[0].file = .[0].dos_name' esc.json >esc/e.json
 (cd esc && "$bin/sdconv" --dry-run --from-json e.json </dev/null >../dry) || fail "--dry-run --from-json of the ESC name: status $?"
-grep -qF 'it would delete ' dry && grep -F "dry run" dry | grep -qF '\x1B[8MHID.OSD' ||
+grep -qF 'it would delete ' dry && grep -F "dry run" dry | grep -qF '\x1B[8mhid.osd (' ||
   fail "the dry run from JSON does not show the control byte escaped: $(cat -v dry)"
 ! grep -F "dry run" dry | grep -q $'\e' || fail "the dry-run report from JSON holds a raw ESC: $(cat -v dry)"
 echo "from-json safety: all checks passed"

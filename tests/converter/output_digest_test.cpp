@@ -54,7 +54,10 @@ TEST(SdconvDigest, LargeGeneratedRunsKeepEveryOutputByte) {
     digest::tree(f, s.dir);
     // The digest of the outputs as the program writes them; a change that
     // means to alter an output states it here.
-    const std::string expected = "a1beceff291d5189";  // names in the host files' own style
+    // Names in the host files' own style; headless, the mark before each
+    // file's name as the screen shows it (☼ in UTF-8, not byte 0Fh) and
+    // the output ended by a line feed.
+    const std::string expected = "52e585a7fb3cbdeb";
     if (f.hex() != expected) {
         s.keep = true;
         for (std::size_t i = 0; i < outs.size(); ++i)

@@ -78,7 +78,7 @@ status=$?
 [ "$status" = 1 ] || fail "refusals ended with status $status (1 expected)"
 grep -qF "boxes[1].height: 120 rows, more than the screen's 25 -- nothing of it is written" refuse/out || fail "no height refusal: $(cat refuse/out)"
 grep -qF "broken.json is not JSON: line 2, column 14:" refuse/out || fail "no line and column: $(cat refuse/out)"
-grep -qF "file: '../X.SD' is not a plain DOS file name" refuse/out || fail "no name refusal"
+grep -qF "file: '../X.SD' has a directory part" refuse/out || fail "no name refusal"
 cmp -s before.SD refuse/TYPE4.SD || fail "a refused design changed the one there"
 [ ! -e refuse/TYPE4.OSD ] && [ ! -e refuse/TYPE4.DIC ] && [ ! -e X.SD ] || fail "a refused design wrote files"
 

@@ -294,10 +294,18 @@ TEST_F(JsonDesignTest, RefusalsNameTheMemberAndTheReason) {
         {"screen size not the root's", [](Json& j) { j["screen"]["rows"] = 24; },
          "screen.rows: 24, but the full-screen box boxes[0] has 25 rows"},
         {"no boxes", [](Json& j) { j["boxes"] = Json::array(); }, "boxes: empty"},
-        {"directory in the name", [](Json& j) { j["file"] = "..\\X.SD"; }, "file: '..\\X.SD' is not a plain DOS file name"},
-        {"drive in the name", [](Json& j) { j["file"] = "A:X.SD"; }, "file: 'A:X.SD' is not a plain DOS file name"},
-        {"wildcard in the name", [](Json& j) { j["file"] = "*.SD"; }, "file: '*.SD' is not a plain DOS file name"},
-        {"long name", [](Json& j) { j["file"] = "ORDERSNEW.SD"; }, "file: 'ORDERSNEW.SD' is not a plain DOS file name"},
+        {"directory in the name", [](Json& j) { j["file"] = "..\\X.SD"; }, "file: '..\\X.SD' has a directory part"},
+        {"host directory in the name", [](Json& j) { j["file"] = "sub/x.sd"; }, "file: 'sub/x.sd' has a directory part"},
+        {"drive in the name", [](Json& j) { j["file"] = "A:X.SD"; }, "file: 'A:X.SD' has a drive part"},
+        {"wildcard in the name", [](Json& j) { j["file"] = "*.SD"; }, "file: '*.SD' is a wildcard"},
+        {"the parent directory", [](Json& j) { j["file"] = ".."; }, "file: '..' is no file name (dots alone)"},
+        {"a NUL in the name", [](Json& j) { j["file"] = std::string("x\0.sd", 5); }, "file: 'x\\x00.sd' holds control bytes"},
+        {"an escape in the name", [](Json& j) { j["file"] = "\x1B[8mx.sd"; }, "file: '\\x1B[8mx.sd' holds control bytes"},
+        {"a C1 control in the name", [](Json& j) { j["file"] = "x\xC2\x9B.sd"; }, "file: 'x\\xC2\\x9B.sd' holds control bytes"},
+        {"empty name", [](Json& j) { j["file"] = ""; }, "file: '' is empty"},
+        {"name longer than a host's", [](Json& j) { j["file"] = std::string(253, 'n') + ".sd"; }, "is longer than 255 bytes"},
+        {"name not a string", [](Json& j) { j["file"] = 7; }, "file: a string expected, a number found"},
+        {"DOS name not a DOS name", [](Json& j) { j["dos_name"] = "very long.sd"; }, "dos_name: 'very long.sd' is not a DOS name"},
         {"backup tag", [](Json& j) { j["file"] = "X.osd"; }, "file: 'X.osd' has the tag .OSD"},
         {"row wider than its box", [&](Json& j) { j["boxes"][1]["text"]["rows"][row]["text"] = std::string(w1 + 1, 'x'); },
          "wider than the box's"},
@@ -401,7 +409,20 @@ TEST_F(JsonDesignTest, RefusalsNameTheMemberAndTheReason) {
     JsonDesign info;
     EXPECT_EQ(design_from_json(good, ws, info, &why), 1) << why;
     EXPECT_EQ(info.file, "ORDERS.SD");
+    EXPECT_EQ(info.dos_name, "ORDERS.SD");
     reset_workspace(ws);
+    // Any host name without a directory, and a design without its DOS
+    // name (JSON written before it was given).
+    for (const char* host : {"very long design name.sd", "caf\xC3\xA9.sd", "low00.sd", ".x.sd", "a b..c"}) {
+        SCOPED_TRACE(host);
+        Json named = good;
+        named["file"] = host;
+        named.erase("dos_name");
+        EXPECT_EQ(design_from_json(named, ws, info, &why), 1) << why;
+        EXPECT_EQ(info.file, host);
+        EXPECT_EQ(info.dos_name, "");
+        reset_workspace(ws);
+    }
     // The dictionary name a conversion stores for a long host name (its
     // base) is taken when the design's file is that host file, and only then.
     Json own = good;

@@ -1,0 +1,21 @@
+// Host file names as a person reads them.  A host name may hold any byte
+// but "/" and NUL: control bytes, C1 controls, bytes that are no part of
+// UTF-8 (a name made under a Latin-1 locale).  Pages, graphs and text
+// reports are UTF-8, so such a name is shown with those bytes as \xHH and
+// every other character as it is.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, no
+// surrogates, nothing above U+10FFFF).
+bool utf8_valid(std::string_view bytes);
+
+// The name (or path) as UTF-8 text: control bytes as \xHH (printable()),
+// and each byte that is no part of a well-formed UTF-8 sequence as \xHH.
+std::string host_name_text(std::string_view host);
+
+}  // namespace pc
