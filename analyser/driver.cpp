@@ -25,10 +25,17 @@ bool saw_E = false;
 [[noreturn]] void fail(std::string_view msg, std::string_view name = {}, int status = 0) {
     tty(msg);
     tty(name);
+    // The screen's message is also why a run with --gnu ends with status 2.
+    std::string why(msg);
+    why.erase(0, why.find_first_not_of('\n'));
+    while (!why.empty() && (why.back() == ' ' || why.back() == ':')) why.pop_back();
+    if (!name.empty()) why += (msg.ends_with(": ") ? ": " : " ") + std::string(name);
+    note_why(why);
     common_exit(status);
 }
 
 [[noreturn]] void strange_option() {
+    note_why("Strange option on command line");
     tty("\nStrange option on command line.  Any key for help.");
     key_wait();
     show_help();
@@ -148,7 +155,14 @@ void reset_qvflow() {
 void do_option(std::string word) {
     if (word.empty()) return;
     if (word[0] != '/' && word[0] != '-' && word[0] != '+') {
-        if (find_file(word)) add_file(word);
+        if (find_file(word)) {
+            add_file(word);
+        } else {
+            // Passed over, as it always was; --gnu names it and the run's
+            // status says it was not analysed.
+            keep_cannot_open(word.find('.') == std::string::npos ? default_path(word, 0) : word);
+            outline.unopened = true;
+        }
         return;
     }
     bool sign = true;
@@ -364,6 +378,7 @@ void qvflow_main(const std::vector<std::string>& command_line) {
             tty("\nCannot create ");
             tty(out_name);
             if (!why.empty()) fail(": ", why, 1);
+            note_why("Cannot create " + out_name);
             common_exit(1);
         }
     }

@@ -40,12 +40,21 @@ void keep_msg(std::string_view text, int line) {
         l += ": ";
         l += pc::cp437_to_utf8(text);
         err_line(l);
+        // A function defined twice: where the first definition is, as
+        // compilers point at a previous one.
+        if (text.starts_with("Doubly-defined function:"))
+            for (const DefSite& def : outline.defs)
+                if (def.name == cur_func && !def.tem_own) {
+                    err_line(user_path(file_list[static_cast<std::size_t>(def.file)]) + ":" +
+                             std::to_string(def.line) + ": note: first defined here");
+                    break;
+                }
     }
     outline.diags.push_back(std::move(d));
 }
 
 void keep_def(int name, int file, int line, bool tem_own) {
-    if (!outline.keep) return;
+    if (!outline.keep && !outline.gnu) return;
     outline.defs.push_back({name, file, line, tem_own});
 }
 
@@ -110,13 +119,38 @@ void keep_cannot_open(const std::string& dos_path) {
         }
     }
     err_line(user_path(dos_path) + ": cannot open: " + reason);
+    outline.explained = true;
 }
 
-int run_status(int dos_status) {
+void note_why(std::string_view message) {
+    if (outline.why.empty()) outline.why = message;
+}
+
+namespace {
+
+int status_of(int dos_status) {
     if (outline.failed) return 2;
     if (!outline.gnu) return dos_status;
-    if (!outline.complete) return 2;
+    if (!outline.complete || outline.unopened) return 2;
     return outline.diags.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int run_status(int dos_status) {
+    const int status = status_of(dos_status);
+    // Structure messages explain a status of 1 with --gnu; a refusal, a
+    // file that cannot be opened or the run's own message any other.
+    const bool messages = status == 1 && outline.gnu && outline.complete && !outline.unopened;
+    if (status != 0 && !messages && !outline.failed && !outline.explained) {
+        std::string why = outline.why;
+        if (why.empty())
+            why = dos_status == 1 ? "an output file could not be created or written in full"
+                                  : "the run ended before the analysis did";
+        err_line("QVflow: " + pc::cp437_to_utf8(why));
+        outline.explained = true;
+    }
+    return status;
 }
 
 void note_unwritten_outputs() {

@@ -62,6 +62,9 @@ struct Outline {
     bool utf8 = false;     // --utf8: the listing file in UTF-8 with LF
     bool complete = false; // the run reached its normal end
     bool failed = false;   // a new output was refused or could not be written
+    bool unopened = false; // a file named on the command line could not be opened
+    bool explained = false;  // a line on standard error says why the run failed
+    std::string why;         // the message the run ended with, when it failed
     // The new outputs asked for ("--dot=FILE"), written only at the normal
     // end of the run.
     std::vector<std::string> wanted;
@@ -85,14 +88,20 @@ void keep_ref(int name, int kind);  // a stored name
 void keep_vars(const std::vector<std::string>& priv, const std::vector<std::string>& undecl);
 // A file that could not be opened: "PATH: cannot open: REASON" with --gnu.
 void keep_cannot_open(const std::string& dos_path);
+// The message a run ends with when it fails (the screen's "Cannot create
+// X.LST", "Nothing to do"): said on standard error at the exit when the
+// status is not 0 and no other line says why.
+void note_why(std::string_view message);
 
 // The host path of a DOS path as the user can open it: relative to the
 // current directory when it lies below it.
 std::string user_path(const std::string& dos_path);
 
 // The exit status of the run: the DOS run's own (dos_status) unless --gnu
-// asked for 0 (no message), 1 (messages) or 2 (the run ended on an error);
-// 2 whenever a new output was refused or failed.
+// asked for 0 (no message), 1 (messages) or 2 (the run ended on an error,
+// or a file named could not be opened); 2 whenever a new output was
+// refused or failed.  A status other than 0 that no line on standard error
+// explains yet gets one.
 int run_status(int dos_status);
 
 // A run that ends before its normal end (Esc, Ctrl-C, keys run out at a

@@ -39,26 +39,47 @@ run "$WORK/src" --gnu FROM NONE.LST
 [ "$STATUS" = 2 ] || fail "status $STATUS"
 [ "$OUT" = "NONE.LST: cannot open: No such file or directory" ] || fail "got: $OUT"
 
+FAIL_CONTEXT="a file named that is not there, beside one analysed"
+run "$WORK/src" --gnu NOSUCH.TEM CLEAN.TLB
+[ "$STATUS" = 2 ] || fail "status $STATUS"
+[ "$OUT" = "NOSUCH.TEM: cannot open: No such file or directory" ] || fail "got: $OUT"
+
+FAIL_CONTEXT="only a file that is not there"
+run "$WORK/src" --gnu NOSUCH.TEM
+[ "$STATUS" = 2 ] || fail "status $STATUS"
+[ "$OUT" = "NOSUCH.TEM: cannot open: No such file or directory" ] || fail "got: $OUT"
+
+FAIL_CONTEXT="a function defined twice: the first definition noted"
+printf '<<qvcode>>\r\nFunction H\r\nReturn\r\nFunction G\r\nReturn\r\n<<endqvcode>>\r\n' >"$WORK/src/Twice.tlb"
+run "$WORK/src" --gnu CLEAN.TLB TWICE.TLB
+[ "$STATUS" = 1 ] || fail "status $STATUS"
+[ "$OUT" = "Twice.tlb:4: Doubly-defined function:G"$'\n'"Clean.tlb:2: note: first defined here" ] || fail "got: $OUT"
+
+FAIL_CONTEXT="--quiet: nothing on standard output"
+OUT=$(cd "$WORK/src" && PC_HEADLESS=1 "$PROG" --quiet --gnu SUB/LIB.TLB -C </dev/null 2>/dev/null) && STATUS=0 || STATUS=$?
+[ "$STATUS" = 1 ] && [ -z "$OUT" ] || fail "status $STATUS, standard output: $OUT"
+
 FAIL_CONTEXT="without --gnu"
 run "$WORK/src" SUB/LIB.TLB
 [ "$STATUS" = 0 ] && [ -z "$OUT" ] || fail "status $STATUS, got: $OUT"
 
 FAIL_CONTEXT="an unknown long option"
-run "$WORK/src" --quiet SUB/LIB.TLB
+run "$WORK/src" --bogus SUB/LIB.TLB
 [ "$STATUS" = 2 ] || fail "status $STATUS"
-[[ "$OUT" == usage:* ]] || fail "got: $OUT"
+[[ "$OUT" == "QVflow: unknown option '--bogus'"$'\n'"usage: QVflow "* ]] || fail "got: $OUT"
 
-# vim's quickfix list, filled by :make with the makeprg of the README.
+# vim's quickfix list, filled by :make with the makeprg of the README: it
+# holds the file:line entries and nothing else (no banner, no progress).
 if command -v vim >/dev/null 2>&1; then
   FAIL_CONTEXT="vim :make"
   {
-    echo "set makeprg=PC_HEADLESS=1\\ $PROG\\ --gnu\\ -C\\ sub/Lib.tlb"
+    echo "set makeprg=PC_HEADLESS=1\\ $PROG\\ --gnu\\ --quiet\\ -C\\ sub/Lib.tlb"
     echo "silent make!"
-    echo "call writefile(map(filter(getqflist(), 'v:val.valid'), 'bufname(v:val.bufnr) . \"|\" . v:val.lnum . \"|\" . v:val.text'), 'qf.txt')"
+    echo "call writefile(map(getqflist(), 'v:val.valid . \"|\" . bufname(v:val.bufnr) . \"|\" . v:val.lnum . \"|\" . v:val.text'), 'qf.txt')"
     echo "qa!"
   } >"$WORK/qf.vim"
   (cd "$WORK/src" && timeout 60 vim -u NONE -N -es -S "$WORK/qf.vim" </dev/null >/dev/null 2>&1) || true
-  [ "$(cat "$WORK/src/qf.txt" 2>/dev/null)" = "sub/Lib.tlb|3| Else has no matching If" ] ||
+  [ "$(cat "$WORK/src/qf.txt" 2>/dev/null)" = "1|sub/Lib.tlb|3| Else has no matching If" ] ||
     fail "quickfix list: $(cat "$WORK/src/qf.txt" 2>/dev/null)"
 fi
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# --help and --version as the first argument of every program: the answer
-# on standard output with status 0, nothing on standard error, no screen,
-# no key read, no file touched, and every later argument ignored.
+# --help and --version of every program: the answer on standard output
+# with status 0, nothing on standard error, no screen, no key read, no file
+# touched, and every other argument ignored.
 #   help_version_test.sh BIN_DIR SOURCE_DIR
 set -u
 BIN=$(cd "${1:?bin directory}" && pwd)
@@ -70,13 +70,13 @@ for prog in sdconv QVflow install sdview; do
   grep -q "write error" "$WORK/err" || fail "no write error on standard error: $(cat "$WORK/err")"
 done
 
-# Only the first argument: later, the word is what it always was (for
-# sdview a wrong command line, with the usage on standard error).
+# Anywhere before "--": after the other words, the answer is the same and
+# nothing of the run is started.
 case="sdview --text TYPE4.SD --version"
 (cd "$WORK/disk" && "$BIN/sdview" --text TYPE4.SD --version </dev/null >"$WORK/out" 2>"$WORK/err")
 status=$?
-[ $status = 2 ] || fail "exit status $status"
-grep -q "qv-tools" "$WORK/out" && fail "the version was shown"
+[ $status = 0 ] && [ "$(cat "$WORK/out")" = "sdview (qv-tools) $version" ] && [ ! -s "$WORK/err" ] ||
+  fail "exit status $status: $(head -c 200 "$WORK/out")"
 
 if [ $failures -ne 0 ]; then
   echo "$failures failure(s)"
