@@ -11,8 +11,10 @@
 #include "converter/screen/input.h"
 #include "converter/screen/message.h"
 #include "converter/screen/picklist.h"
+#include "converter/screen/picklist_names.h"
 #include "converter/screen/video.h"
 #include "converter/screen/window.h"
+#include "pc/dos.h"
 #include "pc/machine.h"
 
 namespace {
@@ -113,6 +115,19 @@ int open_handle(const char* name, const char* mode) {
 }
 
 void warn(const char* name, const char* text) { msg_box(name, " : ", text ? text : " Can't open file"); }
+
+// The host file's own name of a scanned entry that is an alias (the host
+// name is no DOS name): what the list shows in its bottom border for the
+// entry under the bar.  An entry that is the host name in upper case says
+// it all.
+std::string full_name(const scan* s, int i) {
+    if (i < 0 || i >= s->count || !path_in_fits(s->path, s->names[i])) return {};
+    char path[path_max];
+    make_path_in(path, s->path, s->names[i]);
+    const std::string host = pc::host_path(path);
+    const std::string own = host.substr(host.rfind('/') + 1);
+    return pc::dos_name_ok(own) ? std::string() : own;
+}
 
 }  // namespace
 
@@ -259,7 +274,9 @@ pc::File pick_worker(char* result, const char* path, const char* /*title*/, cons
         plist list;
         plist_init(list, s->path, entries, count + 1, 14, width, row, col, 0);
         if (s->cut) list.foot = width >= 32 ? "list cut: memory full" : "memory full";
+        plist_full_names([s](int i) { return full_name(s, i); });
         const int k = pick_list(list);
+        plist_full_names(nullptr);
 
         if (k < 0) {
             xfree(entries);

@@ -2,12 +2,16 @@
 #include "converter/screen/picklist.h"
 
 #include <cstring>
+#include <string>
+
+#include "converter/screen/picklist_names.h"
 
 #include "converter/screen/helpers.h"
 #include "converter/screen/input.h"
 #include "converter/screen/video.h"
 #include "pc/console.h"
 #include "pc/dos_names.h"
+#include "pc/keydecode.h"
 
 namespace {
 
@@ -20,6 +24,72 @@ bool fits = true;
 char prefix[prefix_max + 1] = {};
 int prefix_len = 0;
 std::uint8_t* slots = nullptr;  // per slot: screen row, text column
+
+// The full names of the entries (plist_full_names), and the label the
+// bottom border shows now.
+std::function<std::string(int)> full_names;
+std::string foot_shown;
+
+// UTF-8 text as code page 437 bytes for the screen: a character the code
+// page lacks, a control character or a byte outside UTF-8 as "?".
+std::string screen_bytes(const std::string& utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        std::size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+        char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+        for (std::size_t k = 1; k < n; ++k) {
+            const auto cb = i + k < utf8.size() ? static_cast<unsigned char>(utf8[i + k]) : 0;
+            if ((cb & 0xC0) != 0x80) {
+                n = 0;
+                break;
+            }
+            c = c << 6 | (cb & 0x3F);
+        }
+        if (n == 0) {
+            out += '?';
+            ++i;
+            continue;
+        }
+        const int byte = c < 0x20 || c == 0x7F ? -1 : c < 0x80 ? static_cast<int>(c) : pc::keys::cp437_from_unicode(c);
+        out += byte < 0 ? '?' : static_cast<char>(byte);
+        i += n;
+    }
+    return out;
+}
+
+// The bottom border with `label` centred between two blanks, as the window
+// draws its foot; a label longer than the border's room is cut, its last
+// character shown as "»".
+void draw_foot(const plist& l, const std::string& label) {
+    const int inside = l.width - 2;
+    std::string text = label;
+    if (static_cast<int>(text.size()) > inside - 2) text = text.substr(0, static_cast<std::size_t>(inside > 3 ? inside - 3 : 0)) + '\xAF';
+    gotorc(l.row + l.height - 1, l.col + 1);
+    vid_attr = att_frame;
+    const int n = text.empty() ? 0 : static_cast<int>(text.size()) + 2;
+    const int left = (inside - n) / 2;
+    for (int i = 0; i < left; ++i) vputcell(0xC4);
+    if (n) {
+        vputcell(' ');
+        for (char c : text) vputcell(static_cast<unsigned char>(c));
+        vputcell(' ');
+    }
+    for (int i = left + n; i < inside; ++i) vputcell(0xC4);
+    vid_attr = att_normal;
+}
+
+// The full name of entry cur in the bottom border, or the list's own foot
+// when it has none; drawn only when the label changes.
+void show_full_name(int cur) {
+    if (!full_names || !cur_list) return;
+    const plist& l = *cur_list;
+    const std::string full = cur >= 0 && cur < l.count ? full_names(cur) : std::string();
+    const std::string label = full.empty() ? std::string(l.foot ? l.foot : "") : screen_bytes(full);
+    if (label == foot_shown) return;
+    draw_foot(l, label);
+    foot_shown = label;
+}
 
 int slot_row(int s) { return slots[2 * s]; }
 int slot_col(int s) { return slots[2 * s + 1]; }
@@ -320,6 +390,8 @@ int pick_list(plist& list) {
     list.current = 0;
     plist_page(0);
     plist_bar(0);
+    foot_shown = list.foot ? list.foot : "";
+    show_full_name(0);
 
     int result = -1;
     for (;;) {
@@ -338,6 +410,7 @@ int pick_list(plist& list) {
             continue;
         }
         list.current = plist_move(k, list.current);
+        show_full_name(list.current);
     }
     pc::set_focus_point(-1, -1);
     xfree(slots);
@@ -360,7 +433,11 @@ plist_state plist_status() {
     return s;
 }
 
+void plist_full_names(std::function<std::string(int)> full_name) { full_names = std::move(full_name); }
+
 void reset_picklist() {
+    full_names = nullptr;
+    foot_shown.clear();
     cur_list = nullptr;
     per_row = 1;
     rows = page = top = cells = 0;

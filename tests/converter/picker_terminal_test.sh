@@ -1,7 +1,8 @@
 # The converter's file picker on a real terminal (a detached tmux pane of
 # 80 x 25): the list scrolls with the arrows, jumps on a typed prefix, pages,
 # and the "<type it in>" prompt and the message window take their keys;
-# Esc leaves with exit status 0.
+# Esc leaves with exit status 0.  Entries that are aliases of long host
+# names show the host name on the list's bottom border.
 # Arguments: BIN_DIR SOURCE_DIR.
 source "$(dirname "$0")/../tmux_lib.sh" || exit 1
 tmux_test picker-tmux sdconv
@@ -74,5 +75,34 @@ wait_for "(any key to vanish this message and continue)"
 tmx send-keys -t t Space
 wait_gone "any key to vanish"
 wait_for "NOFILE.SD"
+tmx send-keys -t t Escape
+wait_for "exit=0"
+
+# Host names that are no DOS names: the list shows their aliases, and the
+# bottom border the host name of the entry under the bar (cut to the
+# border, its last character "»"); an entry that is its host name in
+# upper case leaves the border plain.
+mkdir -p "$WORK/long"
+printf 'x' >"$WORK/long/große.sd"
+printf 'x' >"$WORK/long/plain.sd"
+printf 'x' >"$WORK/long/very long design name.sd"
+cat >"$WORK/long.sh" <<SCRIPT
+cd '$WORK/long'
+'$PROG'
+echo "exit=\$?"
+exec sleep 300
+SCRIPT
+start_server 80 25 \
+    "env -u PC_HEADLESS -u PC_ADAPTER -u PC_DRIVES TERM=screen LC_ALL=C.UTF-8 bash --norc --noprofile '$WORK/long.sh'"
+wait_for "VERYLO~1.SD"
+highlighted "GRO_E~1.SD"
+wait_for "└── große.sd ──┘"
+tmx send-keys -t t Down
+wait_gone "große.sd"
+highlighted PLAIN.SD
+pane | grep -qE '└─{14}┘' || fail "the border of PLAIN.SD is not plain: $(pane | grep -F '└')"
+tmx send-keys -t t Down
+wait_for "└ very long d» ┘"
+highlighted "VERYLO~1.SD"
 tmx send-keys -t t Escape
 wait_for "exit=0"
