@@ -194,9 +194,11 @@ std::uint16_t dos_largest_block();
 // ---- Programs ---------------------------------------------------------------
 // 4B00h through the command interpreter: runs %COMSPEC% with the tail
 // "/c WORD" (WORD may be empty), or, when COMSPEC is unset, the host shell
-// (/bin/sh -c WORD).  On a terminal the screen steps aside while the command
-// runs and is shown again after.  Returns the command's exit code, or -1 when
-// it could not be started.
+// (/bin/sh -c WORD), in the host folder of the current drive's current
+// directory (PWD set to it), as a DOS child inherits that directory.  On a
+// terminal the screen steps aside while the command runs and is shown
+// again after.  Returns the command's exit code, or -1 when it could not be
+// started (error 3 when that directory is gone).
 int dos_exec_comspec(const char* word);
 
 // The interpreter dos_exec_comspec runs: %COMSPEC% with the switch "/c", or

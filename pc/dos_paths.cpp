@@ -92,7 +92,7 @@ Resolved resolve(std::string_view path, bool check_twins) {
             }
         }
         if (!last) {
-            if (!found || !is_dir(join_host(drv.root, r.parts) + "/" + *found)) {
+            if (!found || !is_dir(join_host(dir, {*found}))) {
                 s.error = 3;
                 return r;
             }
