@@ -6,6 +6,7 @@
 #include "analyser/analysis/names.h"
 #include "analyser/analysis/outline.h"
 #include "analyser/analysis/state.h"
+#include "analyser/shown_names.h"
 #include "pc/cp437.h"
 
 namespace qv {
@@ -33,7 +34,10 @@ CallGraph build_call_graph() {
         n.file = d.file;
         n.line = d.line;
         n.tem_own = d.tem_own;
-        n.label = pc::cp437_to_utf8(d.tem_own ? base_name(name_text(d.name)) : name_text(d.name));
+        // A template's own code bears the template's name, as its file lies
+        // on the host.
+        n.label = d.tem_own && d.file >= 0 ? shown_file_name(static_cast<std::size_t>(d.file))
+                  : pc::cp437_to_utf8(d.tem_own ? base_name(name_text(d.name)) : name_text(d.name));
     }
     std::set<std::pair<int, int>> seen;
     for (const func_rec& r : func_table) {
@@ -111,10 +115,9 @@ void write_node(std::string& s, const CallGraph& g, int i, bool links, const cha
         s += ", style=dashed";
     } else {
         s += dot_quote(n.label);
-        std::string tip = file_list[static_cast<std::size_t>(n.file)];
-        tip += ':';
-        tip += std::to_string(n.line);
-        s += ", tooltip=" + dot_quote(pc::cp437_to_utf8(tip));
+        // Where it is defined, as the host path a user opens (as --gnu
+        // names it) and the line.
+        s += ", tooltip=" + dot_quote(shown_file_path(static_cast<std::size_t>(n.file)) + ":" + std::to_string(n.line));
         if (n.tem_own) s += ", shape=box";
         if (!n.reached) s += ", color=grey, fontcolor=grey";
     }
@@ -128,7 +131,7 @@ std::string dot_text(const CallGraph& g, bool links) {
     std::string s = "digraph \"call graph\" {\n  node [shape=ellipse];\n";
     for (std::size_t f = 0; f < file_list.size(); ++f) {
         s += "  subgraph cluster_" + std::to_string(f + 1) + " {\n    label=";
-        s += dot_quote(pc::cp437_to_utf8(base_name(file_list[f])));
+        s += dot_quote(shown_file_name(f));
         s += ";\n";
         for (std::size_t i = 0; i < g.nodes.size(); ++i)
             if (g.nodes[i].file == static_cast<int>(f)) write_node(s, g, static_cast<int>(i), links, "    ");

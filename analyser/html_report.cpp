@@ -17,6 +17,7 @@
 #include "analyser/analysis/outline.h"
 #include "analyser/analysis/scanner.h"
 #include "analyser/analysis/state.h"
+#include "analyser/shown_names.h"
 #include "pc/cp437.h"
 #include "pc/html.h"
 
@@ -258,7 +259,7 @@ void html_report(const CallGraph& g, const std::function<void(std::string_view)>
     // Contents and the messages of the run.
     h += "<nav><h2>Files</h2><ul>\n";
     for (std::size_t f = 0; f < file_list.size(); ++f)
-        h += "<li><a href=\"#file-" + std::to_string(f + 1) + "\">" + text_of(file_list[f]) + "</a></li>\n";
+        h += "<li><a href=\"#file-" + std::to_string(f + 1) + "\">" + html_escape(shown_file_path(f)) + "</a></li>\n";
     h += "<li><a href=\"#xref\">Cross-reference</a></li>\n<li><a href=\"#graph\">Call graph</a></li>\n";
     h += "</ul></nav>\n<section class=\"messages\"><h2>Messages</h2>\n";
     if (outline.diags.empty()) {
@@ -267,7 +268,7 @@ void html_report(const CallGraph& g, const std::function<void(std::string_view)>
         h += "<ul>\n";
         for (const Diag& d : outline.diags) {
             auto f = static_cast<std::size_t>(d.file);
-            h += "<li><a href=\"#" + line_id(f, d.line) + "\">" + text_of(base_name(file_list[f])) + ":" +
+            h += "<li><a href=\"#" + line_id(f, d.line) + "\">" + html_escape(shown_file_name(f)) + ":" +
                  std::to_string(d.line) + "</a> " + text_of(d.text) + "</li>\n";
         }
         h += "</ul>\n";
@@ -283,7 +284,7 @@ void html_report(const CallGraph& g, const std::function<void(std::string_view)>
     for (std::size_t f = 0; f < file_list.size(); ++f) {
         const auto fi = static_cast<int>(f);
         h += "<section class=\"file\" id=\"file-" + std::to_string(f + 1) + "\">\n<h2>" +
-             text_of(file_list[f]) + "</h2>\n";
+             html_escape(shown_file_path(f)) + "</h2>\n";
         // A template's own code is the node of its first line.
         for (std::size_t i = 0; i < g.nodes.size(); ++i)
             if (g.nodes[i].tem_own && g.nodes[i].file == fi)
@@ -345,7 +346,9 @@ void html_report(const CallGraph& g, const std::function<void(std::string_view)>
                 for (std::size_t i = 0; i < v.size(); ++i) r += (i ? ", " : "") + text_of(v[i]);
                 return r;
             };
-            h += "<tr><td><a href=\"#" + line_id(f, s.line) + "\">" + text_of(base_name(s.owner)) +
+            // A section outside any function is the file's own: its host name.
+            const std::string owner = s.owner == file_list[f] ? html_escape(shown_file_name(f)) : text_of(base_name(s.owner));
+            h += "<tr><td><a href=\"#" + line_id(f, s.line) + "\">" + owner +
                  "</a></td><td>" + names(s.priv) + "</td><td>" + names(s.undecl) + "</td></tr>\n";
         }
         if (any) h += "</table>\n";
@@ -367,7 +370,7 @@ void html_report(const CallGraph& g, const std::function<void(std::string_view)>
             h += "<span class=\"none\">undefined</span>";
         } else {
             auto f = static_cast<std::size_t>(n.file);
-            h += "<a href=\"#" + line_id(f, n.line) + "\">" + text_of(base_name(file_list[f])) + ":" +
+            h += "<a href=\"#" + line_id(f, n.line) + "\">" + html_escape(shown_file_name(f)) + ":" +
                  std::to_string(n.line) + "</a>";
         }
         h += "</td><td>" + link_list(g, called_by[i]) + "</td><td>" + link_list(g, calls[i]) + "</td></tr>\n";
