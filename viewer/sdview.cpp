@@ -138,8 +138,17 @@ std::vector<Design> expand(const std::string& arg) {
     }
     const std::string dir = arg.substr(0, pc::name_start(arg));
     std::vector<Design> out;
-    for (int found = pc::dos_find_first(arg.c_str(), 0, fd); found; found = pc::dos_find_next(fd))
-        out.push_back({dir + (path_can_carry(fd.host_name) ? fd.host_name : std::string(fd.name)), fd.host_name, fd.name});
+    for (int found = pc::dos_find_first(arg.c_str(), 0, fd); found; found = pc::dos_find_next(fd)) {
+        // A search lists case twins once, under their one DOS name: each
+        // of them is taken, in the sorted order host_twins gives.
+        std::vector<std::string> twins = pc::host_twins((dir + fd.name).c_str());
+        if (twins.empty()) twins.push_back(fd.host_name);
+        for (const std::string& host : twins) {
+            const std::string path = dir + (path_can_carry(host) ? host : std::string(fd.name));
+            if (host != fd.host_name && pc::dos_is_dir(path.c_str())) continue;
+            out.push_back({path, host, fd.name});
+        }
+    }
     return out;
 }
 

@@ -22,6 +22,10 @@ status=$?
 [ "$status" = 7 ] || fail "dry run: exit status $status, 7 (the matches) expected"
 snapshot | cmp -s - ../before || fail "the dry run changed the folder"
 grep -qF "This .SD file looks trashed" ../dry || fail "the refusal is not given"
+# Headless, each file's line begins with the mark the screen shows (☼, in
+# UTF-8, never the raw byte 0Fh), and the output ends with a line feed.
+grep -qx "☼ TYPE4.SD" ../dry && ! grep -q $'\x0f' ../dry || fail "the mark before the names: $(head -c 200 ../dry | od -c)"
+[ "$(tail -c 1 ../dry | od -An -tx1 | tr -d ' ')" = 0a ] || fail "the output does not end with a line feed"
 grep -qF "  - type 4: QV 2 beta 2 (July 88)" ../dry || fail "no type line"
 grep -qF "dry run: nothing would change" ../dry || fail "the refused file does not say that nothing would change"
 # Each file by its host path, with its DOS path beside it.
