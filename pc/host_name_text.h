@@ -18,4 +18,9 @@ bool utf8_valid(std::string_view bytes);
 // and each byte that is no part of a well-formed UTF-8 sequence as \xHH.
 std::string host_name_text(std::string_view host);
 
+// The name as code page 437 bytes for the PC's screen: each character the
+// code page has as its byte, any other (a control character, a byte
+// outside UTF-8) as "?".
+std::string host_name_cp437(std::string_view host);
+
 }  // namespace pc

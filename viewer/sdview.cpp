@@ -94,6 +94,9 @@ void input_exhausted() { finish(); }
 
 bool has_wildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
 
+// The directory part of a DOS path, as it is written ("" for none).
+std::string dir_of(const std::string& path) { return path.substr(0, pc::name_start(path)); }
+
 // A design of the run: the DOS path it is opened by, and its names in its
 // folder, the host file's own ("very long design name.sd") and the DOS
 // name the PC layer lists it by (8.3 in upper case, or the alias
@@ -104,10 +107,7 @@ struct Design {
     std::string dos;   // empty when there is no such file
     // The name a person reads: the directory part as the argument gave it
     // and the host file's own name, its control bytes as \xHH.
-    std::string shown() const {
-        const std::string dir = path.substr(0, pc::name_start(path));
-        return pc::host_name_text(host.empty() ? path : dir + host);
-    }
+    std::string shown() const { return pc::host_name_text(host.empty() ? path : dir_of(path) + host); }
 };
 
 // A host name that a DOS path can carry as it is: no separator, drive
@@ -252,7 +252,10 @@ void sdview_main(int argc, char** argv) {
             case Output::json:
                 designs.push_back(design::design_to_json(ws, o.dictionary(ws), json_file_name(design), design.dos));
                 break;
-            case Output::screen: left = !viewer::browse(ws, file, o.dictionary(ws)); break;
+            case Output::screen:
+                left = !viewer::browse(ws, pc::host_name_cp437(design.host.empty() ? file : dir_of(file) + design.host),
+                                       o.dictionary(ws));
+                break;
             }
         }
     }

@@ -11,7 +11,7 @@
 #include "converter/screen/video.h"
 #include "pc/console.h"
 #include "pc/dos_names.h"
-#include "pc/keydecode.h"
+#include "pc/host_name_text.h"
 
 namespace {
 
@@ -29,34 +29,6 @@ std::uint8_t* slots = nullptr;  // per slot: screen row, text column
 // bottom border shows now.
 std::function<std::string(int)> full_names;
 std::string foot_shown;
-
-// UTF-8 text as code page 437 bytes for the screen: a character the code
-// page lacks, a control character or a byte outside UTF-8 as "?".
-std::string screen_bytes(const std::string& utf8) {
-    std::string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        std::size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-        char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
-        for (std::size_t k = 1; k < n; ++k) {
-            const auto cb = i + k < utf8.size() ? static_cast<unsigned char>(utf8[i + k]) : 0;
-            if ((cb & 0xC0) != 0x80) {
-                n = 0;
-                break;
-            }
-            c = c << 6 | (cb & 0x3F);
-        }
-        if (n == 0) {
-            out += '?';
-            ++i;
-            continue;
-        }
-        const int byte = c < 0x20 || c == 0x7F ? -1 : c < 0x80 ? static_cast<int>(c) : pc::keys::cp437_from_unicode(c);
-        out += byte < 0 ? '?' : static_cast<char>(byte);
-        i += n;
-    }
-    return out;
-}
 
 // The bottom border with `label` centred between two blanks, as the window
 // draws its foot; a label longer than the border's room is cut, its last
@@ -85,7 +57,7 @@ void show_full_name(int cur) {
     if (!full_names || !cur_list) return;
     const plist& l = *cur_list;
     const std::string full = cur >= 0 && cur < l.count ? full_names(cur) : std::string();
-    const std::string label = full.empty() ? std::string(l.foot ? l.foot : "") : screen_bytes(full);
+    const std::string label = full.empty() ? std::string(l.foot ? l.foot : "") : pc::host_name_cp437(full);
     if (label == foot_shown) return;
     draw_foot(l, label);
     foot_shown = label;
