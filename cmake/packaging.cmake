@@ -13,6 +13,11 @@
 #                                         installation script
 #   PREFIX/share/qv-tools/design.schema.json  the JSON form of a design
 #   PREFIX/share/doc/qv-tools/README.md
+#   PREFIX/share/doc/qv-tools/copyright   the licence (LICENSE) in Debian's
+#                                         machine-readable form
+#   PREFIX/share/doc/qv-tools/changelog.gz  docs/changelog, compressed
+#   PREFIX/share/lintian/overrides/qv-tools  why Debian's checker may
+#                                         leave some of its remarks aside
 include(GNUInstallDirs)
 set(QV_DATADIR ${CMAKE_INSTALL_DATADIR}/qv-tools)
 
@@ -48,8 +53,54 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/docs/design.schema.json)
 endif()
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/qv-tools)
 
+# The copyright file: the licence of LICENSE in the machine-readable form
+# Debian reads (the MIT licence is "Expat" there), its notice and text
+# taken from LICENSE itself, so that the two never differ.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE)
+file(READ ${CMAKE_SOURCE_DIR}/LICENSE licence)
+if(NOT licence MATCHES "Copyright \\(c\\) ([^\n]+)\n\n(.+[^\n])\n*$")
+  message(FATAL_ERROR "LICENSE: no copyright line followed by the licence's text")
+endif()
+set(licence_holders ${CMAKE_MATCH_1})
+# Each line of the text indented by a space, an empty line as " .".
+string(REPLACE "\n" "\n " licence_text " ${CMAKE_MATCH_2}")
+string(REPLACE "\n \n" "\n .\n" licence_text "${licence_text}")
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/doc/copyright @ONLY CONTENT
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: qv-tools
+Upstream-Contact: QV tools developers <qv-tools@example.org>
+
+Files: *
+Copyright: @licence_holders@
+License: Expat
+@licence_text@
+")
+install(FILES ${CMAKE_BINARY_DIR}/doc/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/qv-tools)
+
+# The changelog, in Debian's format, compressed as the pages are.
+set(changelog_gz ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+add_custom_command(OUTPUT ${changelog_gz}
+                   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/docs/changelog ${CMAKE_BINARY_DIR}/doc/changelog
+                   COMMAND ${GZIP_PROGRAM} -9nf ${CMAKE_BINARY_DIR}/doc/changelog
+                   DEPENDS ${CMAKE_SOURCE_DIR}/docs/changelog COMMENT "Compressing the changelog")
+add_custom_target(changelog ALL DEPENDS ${changelog_gz})
+install(FILES ${changelog_gz} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/qv-tools)
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME qv-tools)
+
+# The layout module calls nothing of the C library itself, so the linker
+# would leave the library out of its needs; a shared object of a Debian
+# package names it all the same (its symbols' versions are checked
+# against it), so it is linked in whether needed or not.
+target_link_options(qvflow_layout PRIVATE LINKER:--push-state,--no-as-needed,-lc,--pop-state)
+
 # The Debian package.  The library dependencies come from dpkg-shlibdeps
-# over the installed programs, never from a list kept by hand.
+# over the programs and the layout module, never from a list kept by hand.
+# cpack runs it through deb_depends.cmake rather than by its own
+# CPACK_DEBIAN_PACKAGE_SHLIBDEPS, which would also give the package
+# postinst and postrm scripts calling ldconfig for the module below
+# /usr/lib: the module is private (lib/qv-tools is no folder of the
+# dynamic linker's), so they would do nothing.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME qv-tools)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -65,7 +116,10 @@ sdview shows designs as their screens, as text, as a web page or as JSON.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "QV tools developers <qv-tools@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/deb_depends.cmake INPUT ${CMAKE_SOURCE_DIR}/cmake/deb_depends.cmake.in)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/deb_depends.cmake)
+set(CPACK_QV_SHLIBDEPS_DIR ${CMAKE_BINARY_DIR}/shlibdeps)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -23,6 +23,8 @@ expected=(
   share/man/man1/sdconv.1.gz share/man/man1/QVflow.1.gz share/man/man1/qv-install.1.gz share/man/man1/sdview.1.gz
   share/qv-tools/samples/sdconv/TYPE4.SD share/qv-tools/samples/qvflow/ORDERS.TEM
   share/qv-tools/samples/install/INSTALL.CFG share/qv-tools/samples/install/answers.txt
+  share/doc/qv-tools/README.md share/doc/qv-tools/copyright share/doc/qv-tools/changelog.gz
+  share/lintian/overrides/qv-tools
 )
 [ -f "$SRC/docs/design.schema.json" ] && expected+=(share/qv-tools/design.schema.json)
 
@@ -129,6 +131,12 @@ if [ -n "$deb" ]; then
   done
   for lib in libgvc6 libcgraph6; do
     grep -Eq "(^|, )$lib( |,|\$)" <<<"$depends" || fail "Depends lacks $lib: $depends"
+  done
+  # No maintainer scripts: the layout module is private, no folder of the
+  # dynamic linker's, so there is no ldconfig to run after it.
+  dpkg-deb -e "$deb" "$WORK/control"
+  for script in preinst postinst prerm postrm triggers; do
+    [ -e "$WORK/control/$script" ] && fail "the package has a $script: $(cat "$WORK/control/$script")"
   done
   # The programs in the package are the ones built (stripped copies).
   mkdir "$WORK/x" && dpkg-deb -x "$deb" "$WORK/x"
