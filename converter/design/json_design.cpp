@@ -690,19 +690,6 @@ std::string file_name_fault(const std::string& name) {
     return {};
 }
 
-bool plain_dos_name(const std::string& name) {
-    static const char punct[] = "!#$%&'()-@^_`{}~";
-    std::size_t dot = name.find('.');
-    std::string base = name.substr(0, dot), ext = dot == std::string::npos ? "" : name.substr(dot + 1);
-    if (base.empty() || base.size() > 8 || ext.size() > 3 || (dot != std::string::npos && ext.empty())) return false;
-    for (const std::string* part : {&base, &ext})
-        for (char c : *part) {
-            auto u = static_cast<unsigned char>(c);
-            if (!(std::isalnum(u) && u < 0x80) && !std::strchr(punct, c)) return false;
-        }
-    return true;
-}
-
 Json design_to_json(const Workspace& ws, const dict* tables, const std::string& file, const std::string& dos_name) {
     Json j;
     j["file"] = file;

@@ -106,10 +106,6 @@ constexpr std::size_t max_file_name = 255;
 // bytes.  The text reads after the quoted name ("has a directory part").
 std::string file_name_fault(const std::string& name);
 
-// A plain DOS file name: 1 to 8 characters, optionally a dot and 1 to 3
-// more; no drive, directory, wildcard or blank.
-bool plain_dos_name(const std::string& name);
-
 // Code page 437 bytes as UTF-8, byte 00h as U+0000 (every byte its own
 // character, so that the way back gives the same bytes).
 std::string cp437_json(const std::string& bytes);

@@ -515,11 +515,25 @@ TEST(JsonText, DeepNestingAndMembersGivenTwiceAreRefusedWithTheirPath) {
     }
 }
 
-TEST(JsonText, PlainDosNames) {
-    for (const char* ok : {"A", "TYPE4.SD", "orders.sd", "12345678.123", "A_B-C.$$$", "X."})
-        EXPECT_EQ(plain_dos_name(ok), std::string(ok) != "X.") << ok;
-    for (const char* bad : {"", ".SD", "123456789.SD", "A.SDXX", "A B.SD", "A/B.SD", "C:A.SD", "A?.SD", "..", "A.B.C"})
-        EXPECT_FALSE(plain_dos_name(bad)) << bad;
+TEST(JsonText, DesignFileNames) {
+    // Any name a host folder holds, without a way out of it.
+    for (const char* ok : {"A", "TYPE4.SD", "orders.sd", "very long design name.sd", "caf\xC3\xA9.sd", "A B..C.",
+                           ".hidden.sd", "...x", "~$tmp"})
+        EXPECT_EQ(file_name_fault(ok), "") << ok;
+    const std::pair<std::string, const char*> bad[] = {
+        {"", "is empty"},
+        {"A/B.SD", "has a directory part"},
+        {"A\\B.SD", "has a directory part"},
+        {"C:A.SD", "has a drive part (a colon)"},
+        {"A?.SD", "is a wildcard"},
+        {"..", "is no file name (dots alone)"},
+        {".", "is no file name (dots alone)"},
+        {"a\tb.sd", "holds control bytes"},
+        {"a\x7F.sd", "holds control bytes"},
+        {"caf\xE9.sd", "is not UTF-8"},
+        {std::string(256, 'n'), "is longer than 255 bytes"},
+    };
+    for (const auto& [name, why] : bad) EXPECT_EQ(file_name_fault(name), why) << name;
 }
 
 }  // namespace
