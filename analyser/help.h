@@ -42,25 +42,31 @@ inline constexpr pc::HelpText cli_help{
         "The values of I, O, E, T, B and M2 follow their letter directly and end at\n"
         "a blank.  M1, MO and M2 override every other output option.\n"
         "\n"
-        "Long options (anywhere on the command line):\n"
+        "Long options (anywhere on the command line; --dot FILE and --html FILE\n"
+        "too; a word of two signs and option letters only, such as --L, is a DOS\n"
+        "option word):\n"
         "  --gnu          also writes every message about a line to standard error\n"
         "                 as PATH:LINE: MESSAGE, the form editors read\n"
         "  --utf8         writes the listing file (O) in UTF-8 with LF line ends\n"
         "                 (refused with M2 or E)\n"
         "  --dot=FILE     writes the call graph of the run in Graphviz's DOT language\n"
         "  --html=FILE    writes a browsable report of the run as one web page\n"
+        "  --quiet        without a terminal, writes nothing of the screen to\n"
+        "                 standard output (for editors, with --gnu)\n"
+        "  --             ends the long options: every later word is a DOS word\n"
         "  --help         shows this text\n"
         "  --version      shows the program's version\n",
     .exit_status =
         "  0    the run ended (structure messages, other errors and Esc included)\n"
         "  1    \"Cannot create ...\" or \"Disc write error\": the output is\n"
         "       incomplete\n"
-        "  2    a long option refused (unknown, --dot or --html without =FILE or\n"
+        "  2    a long option refused (unknown, --dot or --html without FILE or\n"
         "       naming an input or output of the run, --utf8 with M2 or E), or a\n"
         "       --dot or --html file that cannot be written\n"
         "With --gnu: 0 no message, 1 one or more messages, 2 the run did not reach\n"
-        "its end (a file that cannot be opened, a bad option, an output that\n"
-        "cannot be created or written, Esc at a pause).\n",
+        "its end or a file named could not be opened (a bad option, an output\n"
+        "that cannot be created or written, Esc at a pause).  A status other\n"
+        "than 0 always has a line on standard error that says why.\n",
     .man_page = "QVflow(1)",
 };
 

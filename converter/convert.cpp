@@ -746,6 +746,7 @@ Options parse_options(int argc, char** argv) {
     if (o.bad.empty() && line.has("output-dir") && !o.from_json) o.bad = "--output-dir is for --from-json";
     if (o.bad.empty() && line.has("output-dir") && o.output_dir.empty()) o.bad = "--output-dir needs a directory";
     if (o.bad.empty() && line.count("output-dir") > 1) o.bad = "--output-dir given twice";
+    if (o.bad.empty() && o.quiet && o.dry_run) o.bad = "--quiet would leave nothing of the --dry-run report";
     if (o.bad.empty() && o.from_json && std::count_if(o.args.begin(), o.args.end(), [](const char* a) {
                                             return std::strcmp(a, "-") == 0;
                                         }) > 1)

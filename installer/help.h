@@ -26,6 +26,10 @@ inline constexpr pc::HelpText cli_help{
         "                 host, then reports each directory it would create, command\n"
         "                 it would run and file it would write, with its content\n"
         "  --log FILE     appends one timestamped line per event to FILE\n"
+        "  --strict       a DOS command that exits with a status other than 0, or\n"
+        "                 is killed, stops the installation as a failed line does\n"
+        "  --             ends the options: every later argument is a DRIVE or\n"
+        "                 DIRECTORY\n"
         "  --help         shows this text\n"
         "  --version      shows the program's version\n"
         "NAME is a variable of the script, in either case: QVDIR DBFDIR DEMODIR\n"
@@ -36,12 +40,14 @@ inline constexpr pc::HelpText cli_help{
         "Without the options above:\n"
         "  0    every ending but a failed write\n"
         "  1    \"Disc write error\": the configuration file could not be written\n"
-        "With --answer, --answers, --dry-run or --log:\n"
+        "With --answer, --answers, --dry-run, --log or --strict:\n"
         "  0    the script ran to its end\n"
         "  1    \"Disc write error\"\n"
         "  2    a wrong command line or answers file, or a log that cannot be opened\n"
         "  3    the installation stopped: a line failed, an answer was refused or\n"
-        "       missing, Esc, Ctrl-C, or too little memory\n",
+        "       missing, Esc, Ctrl-C, or too little memory (with --strict also a\n"
+        "       DOS command that failed)\n"
+        "A status other than 0 has one line on standard error that says why.\n",
     .man_page = "qv-install(1)",
     .comspec = true,
 };

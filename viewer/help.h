@@ -22,6 +22,7 @@ inline constexpr pc::HelpText cli_help{
         "                 tables and dictionary under each box\n"
         "  --json         writes one JSON array with an object per design to\n"
         "                 standard output (sdconv --from-json reads it back)\n"
+        "  --             ends the options: every later argument is a DESIGN\n"
         "  --help         shows this text\n"
         "  --version      shows the program's version\n"
         "\n"

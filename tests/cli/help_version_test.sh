@@ -24,9 +24,9 @@ before=$(snapshot)
 
 # program | arguments after the word | words its --help must hold
 cases=(
-  "sdconv|TYPE4.SD|--from-json --dry-run -- PATTERN .OSD .DIC sdconv(1)"
-  "QVflow|ORDERS /OOUT.LST|--gnu --utf8 --dot=FILE --html=FILE FROM +L +N +V +X +A +S +C -TDIR -BDIR +I3 -OFILE -EEXT -M1 -MO -M2LIST QVflow(1)"
-  "install|A: C:\\QV|--answer --answers --dry-run --log QVDIR DBFDIR DEMODIR DICDIR GENDIR GENLIBDIR NDXDIR TEMDIR TLBDIR SDDIR MULTI LANG NDX DR CREATE COMSPEC qv-install(1)"
+  "sdconv|TYPE4.SD|--from-json --dry-run --strict --quiet --output-dir -- PATTERN .OSD .DIC sdconv(1)"
+  "QVflow|ORDERS /OOUT.LST|--gnu --utf8 --dot=FILE --html=FILE --quiet FROM +L +N +V +X +A +S +C -TDIR -BDIR +I3 -OFILE -EEXT -M1 -MO -M2LIST QVflow(1)"
+  "install|A: C:\\QV|--answer --answers --dry-run --log --strict QVDIR DBFDIR DEMODIR DICDIR GENDIR GENLIBDIR NDXDIR TEMDIR TLBDIR SDDIR MULTI LANG NDX DR CREATE COMSPEC qv-install(1)"
   "sdview|--text TYPE4.SD|--text --html --json DESIGN F1 Esc sdview(1)"
 )
 common="--help --version PC_DRIVES PC_ADAPTER PC_MEMORY PC_HEADLESS Usage: Exit"
