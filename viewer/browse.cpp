@@ -119,6 +119,10 @@ void Browser::draw() {
     // A terminal marks the edges where the design goes on beyond the view;
     // its mark of the bottom edge would cover a status line there.
     pc::set_cut_edges(off_r > 0, !status && off_r + view_rows < img.rows, off_c > 0, off_c + scr.cols < img.cols);
+    // A terminal smaller than the PC screen (a 25-row adapter on 24 rows)
+    // keeps the status line in sight while it is shown.
+    if (status) pc::set_focus(scr.rows - 1, 0, 1, scr.cols);
+    else pc::set_focus(0, 0, 0, 0);
     for (int r = 0; r < view_rows; ++r)
         for (int c = 0; c < scr.cols; ++c) {
             int dr = r + off_r, dc = c + off_c;
@@ -276,6 +280,7 @@ bool Browser::run() {
     while (step(read_key())) {
     }
     pc::set_cut_edges(false, false, false, false);
+    pc::set_focus(0, 0, 0, 0);
     set_cursor_shape(0x0607);
     return !quit_;
 }

@@ -15,8 +15,9 @@ start_sized() {
   local w=$1 h=$2
   shift 2
   start_server "$w" "$h" \
-    "cd '$WORK' && env -u PC_HEADLESS -u PC_ADAPTER -u PC_DRIVES TERM=xterm-256color LC_ALL=C.UTF-8 '$PROG' $*; echo exit=\$?; sleep 300"
+    "cd '$WORK' && env -u PC_HEADLESS -u PC_ADAPTER -u PC_DRIVES ${ADAPTER:+PC_ADAPTER=$ADAPTER} TERM=xterm-256color LC_ALL=C.UTF-8 '$PROG' $*; echo exit=\$?; sleep 300"
 }
+ADAPTER=
 # 100 x 30: room for the status line below the 25 rows of the design.
 start() { start_sized 100 30 "$@"; }
 
@@ -83,14 +84,17 @@ wait_for "exit=0"
 tmx kill-server >/dev/null 2>&1
 
 # A terminal the design fills, 80 x 25, and 80 x 24, where the view of its
-# 25 rows is cut: no status line until S puts it over the bottom row; the
-# view is then a row shorter (the status line ends in a down triangle while
-# the design goes on below) and Ctrl-Down brings the design's last row
-# above it; S again gives the row back to the design.
+# 25 rows is cut (by sdview on a screen of the terminal's 24 rows, or by
+# the terminal when the adapter's screen has 25): no status line until S
+# puts it over the bottom row; the view is then a row shorter (the status
+# line ends in a down triangle while the design goes on below) and
+# Ctrl-Down brings the design's last row above it; S again gives the row
+# back to the design.
 last_row() { pane | tail -n 1; }
 row_above() { pane | tail -n 2 | head -n 1; }
-for rows in 25 24; do
-  FAIL_CONTEXT="80 x $rows"
+for size in 25: 24: 24:cga; do
+  rows=${size%:*} ADAPTER=${size#*:}
+  FAIL_CONTEXT="80 x $rows ${ADAPTER:-ega}"
   start_sized 80 "$rows" ORDERS.SD
   wait_for " ORDER ENTRY 6"
   absent "ORDERS.SD"
@@ -117,7 +121,9 @@ for rows in 25 24; do
   wait_gone "status line over the"
   tmx send-keys -t t S
   wait_gone "ORDERS.SD  box 1"
-  if [ "$rows" = 25 ]; then
+  # The terminal's view of a 25-row screen stays where the status line
+  # had it, on the screen's last row.
+  if [ "$rows" = 25 ] || [ "$ADAPTER" = cga ]; then
     last_row | grep -qF "░░░░░" || fail "the bottom row was not given back"
   else
     last_row | grep -qF "▼▼▼▼" || fail "the cut view is not marked again"
@@ -126,7 +132,7 @@ for rows in 25 24; do
   wait_for "exit=0"
   tmx kill-server >/dev/null 2>&1
 done
-FAIL_CONTEXT=
+FAIL_CONTEXT= ADAPTER=
 
 # A design that cannot be read: the others are shown, then the reason.
 start BAD.SD ORDERS.SD
