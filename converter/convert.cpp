@@ -708,11 +708,13 @@ int from_json_main(const std::vector<const char*>& files) {
         matched += n;
     }
     if (json_failures == 0 && matched > 0) return ending(0, {});
-    std::string why = std::to_string(designs_failed) + " of " + std::to_string(designs_seen) + " designs not written";
+    std::string why;
+    if (designs_failed > 0)
+        why = std::to_string(designs_failed) + " of " + std::to_string(designs_seen) + " designs not written";
     if (const int others = json_failures - designs_failed; others > 0)
-        why += ", " + std::to_string(others) + " JSON file" + (others == 1 ? "" : "s") + " or pattern" +
-               (others == 1 ? "" : "s") + " not read";
-    return ending(1, why);
+        why += (why.empty() ? "" : "; ") + std::to_string(others) + (others == 1 ? " JSON file" : " JSON files") +
+               " not read, not JSON or matching nothing";
+    return ending(1, why.empty() ? "no design written" : why);
 }
 
 namespace {

@@ -148,6 +148,50 @@ status=$?
 [ "$status" = 3 ] && [ "$(cat "$WORK/err")" = 'qv-install: cannot open installation file A:INSTALL.CFG' ] ||
   fail "status $status: $(cat "$WORK/err")"
 
+# sdconv --from-json - reads standard input and writes into the current
+# directory; --output-dir DIR (either form) writes into DIR, never into the
+# JSON file's folder.
+fresh
+(cd "$WORK/d" && "$BIN/sdview" --json TYPE4.SD >"$WORK/t.json" && rm TYPE4.SD && mkdir sub && cp "$WORK/t.json" sub/)
+for form in "--output-dir out" "--output-dir=out"; do
+  read -r -a opt <<<"$form"
+  case="sdconv $form --from-json sub/t.json"
+  rm -f "$WORK/d/out/"*
+  run sdconv "${opt[@]}" --from-json sub/t.json
+  [ "$status" = 0 ] && [ -z "$err" ] || fail "status $status: $err"
+  [ -f "$WORK/d/out/TYPE4.SD" ] && [ -f "$WORK/d/out/TYPE4.DIC" ] && [ ! -e "$WORK/d/sub/TYPE4.SD" ] ||
+    fail "written: $(cd "$WORK/d" && find out sub -type f | tr '\n' ' ')"
+done
+case="sdconv --quiet --from-json - <t.json"
+(cd "$WORK/d/sub" && env -u PC_DRIVES "$BIN/sdconv" --quiet --from-json - <"$WORK/t.json" >"$WORK/out" 2>"$WORK/err")
+status=$?
+[ "$status" = 0 ] && [ ! -s "$WORK/out" ] && [ ! -s "$WORK/err" ] || fail "status $status: $(cat "$WORK/out" "$WORK/err")"
+cmp -s "$WORK/d/sub/TYPE4.SD" "$WORK/d/out/TYPE4.SD" || fail "the design from standard input is not in the current directory"
+case="sdconv --from-json - <not JSON"
+(cd "$WORK/d" && echo '{' | "$BIN/sdconv" --from-json - >"$WORK/out" 2>"$WORK/err")
+status=$?
+[ "$status" = 1 ] && [ "$(cat "$WORK/err")" = "sdconv: 1 JSON file not read, not JSON or matching nothing" ] ||
+  fail "status $status: $(cat "$WORK/err")"
+case="sdconv --output-dir NODIR --from-json sub/t.json"
+run sdconv --output-dir NODIR --from-json sub/t.json
+[ "$status" = 2 ] && [ "$err" = "sdconv: --output-dir NODIR: not a directory" ] || fail "status $status: $err"
+for c in "--from-json - -|sdconv: --from-json reads standard input (-) once" \
+  "--quiet --dry-run TYPE4.SD|sdconv: --quiet would leave nothing of the --dry-run report"; do
+  IFS='|' read -r args first <<<"$c"
+  read -r -a words <<<"$args"
+  case="sdconv $args"
+  run sdconv "${words[@]}"
+  [ "$status" = 2 ] && [ "$(head -1 <<<"$err")" = "$first" ] || fail "status $status: $err"
+done
+
+# --quiet: the screen's text stays off standard output; the failure's line
+# is still on standard error.
+fresh
+case="sdconv --quiet --strict TYPE4.SD BAD.SD"
+run sdconv --quiet --strict TYPE4.SD BAD.SD
+[ "$status" = 1 ] && [ -z "$out" ] && [ "$err" = "sdconv: 1 of 2 designs refused or not converted" ] ||
+  fail "status $status, out: $out, err: $err"
+
 if [ $failures -ne 0 ]; then
   echo "$failures failure(s)"
   exit 1
