@@ -375,10 +375,10 @@ void qvflow_main(const std::vector<std::string>& command_line) {
         // inputs as they were listed), whatever name or link leads there.
         if (!out_create(out_name)) {
             const std::string why = pc::refusal();
+            note_why("Cannot create " + out_name + (why.empty() ? "" : ": " + why));
             tty("\nCannot create ");
             tty(out_name);
             if (!why.empty()) fail(": ", why, 1);
-            note_why("Cannot create " + out_name);
             common_exit(1);
         }
     }
