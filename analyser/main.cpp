@@ -15,9 +15,11 @@ int main(int argc, char** argv) {
     // QVflow takes the screen's size from the BIOS: on a terminal the BIOS
     // data area carries the terminal's size.
     pc::boot({.rows_from_terminal = true});
-    // --quiet: a headless run's screen text is not written to standard
-    // output, which then holds nothing (editors read standard error).
-    if (line.has("quiet") && pc::mode() == pc::Mode::headless) {
+    // --quiet: the screen's text is not written to standard output (as a
+    // headless run writes it, and a run on a terminal whose standard
+    // output is redirected), which then holds nothing: editors read
+    // standard error.
+    if (line.has("quiet") && (pc::mode() == pc::Mode::headless || !::isatty(1))) {
         const int null = ::open("/dev/null", O_WRONLY);
         if (null >= 0) {
             ::dup2(null, 1);

@@ -14,9 +14,10 @@ int main(int argc, char** argv) {
     const sdconv::Options opts = sdconv::parse_options(argc, argv);
     if (!opts.bad.empty()) pc::refuse_command_line(pc::program_name(argv[0], "sdconv"), sdconv::cli_help, opts.bad);
     pc::boot();
-    // --quiet: a headless run's screen text is not written to standard
-    // output.
-    if (opts.quiet && pc::mode() == pc::Mode::headless) {
+    // --quiet: the screen's text is not written to standard output (as a
+    // headless run writes it, and a run on a terminal whose standard
+    // output is redirected).
+    if (opts.quiet && (pc::mode() == pc::Mode::headless || !::isatty(1))) {
         const int null = ::open("/dev/null", O_WRONLY);
         if (null >= 0) {
             ::dup2(null, 1);

@@ -93,4 +93,12 @@ wait_for "EXITED 1"
 pane | grep -B1 -F "EXITED 1" | head -1 | grep -qxF "sub/Lib.tlb:3: Else has no matching If" ||
   fail "the message line is not just above the shell's next line"
 grep -q '<svg' "$WORK/src/page.html" || fail "no graph on the page made on the terminal"
+
+# On a terminal with standard output redirected (as an editor runs it),
+# --quiet keeps the screen's text out of that output too.
+FAIL_CONTEXT="terminal, --quiet with standard output redirected"
+start_server 80 25 "cd '$WORK/src' && '$PROG' --gnu --quiet SUB/LIB.TLB -C >quiet.out 2>quiet.err; echo EXITED \$?; sleep 60"
+wait_for "EXITED 1"
+[ ! -s "$WORK/src/quiet.out" ] || fail "standard output: $(head -c 200 "$WORK/src/quiet.out")"
+[ "$(cat "$WORK/src/quiet.err")" = "sub/Lib.tlb:3: Else has no matching If" ] || fail "standard error: $(cat "$WORK/src/quiet.err")"
 echo "gnu diagnostics: all checks passed"
