@@ -51,8 +51,9 @@ inline constexpr pc::HelpText cli_help{
         "                 (refused with M2 or E)\n"
         "  --dot=FILE     writes the call graph of the run in Graphviz's DOT language\n"
         "  --html=FILE    writes a browsable report of the run as one web page\n"
-        "  --quiet        without a terminal, writes nothing of the screen to\n"
-        "                 standard output (for editors, with --gnu)\n"
+        "  --quiet        writes nothing of the screen's text to standard output\n"
+        "                 when it is no terminal or the run is headless (for\n"
+        "                 editors, with --gnu)\n"
         "  --             ends the long options: every later word is a DOS word\n"
         "  --help         shows this text\n"
         "  --version      shows the program's version\n",

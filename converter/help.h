@@ -35,8 +35,9 @@ inline constexpr pc::HelpText cli_help{
         "                 the same for the designs of the JSON files\n"
         "  --strict       exit status 0 when every design named or matched was\n"
         "                 converted or already current, 1 when any was not\n"
-        "  --quiet        without a terminal, writes nothing of the screen to\n"
-        "                 standard output (not with --dry-run, whose report it is)\n"
+        "  --quiet        writes nothing of the screen's text to standard output\n"
+        "                 when it is no terminal or the run is headless (not with\n"
+        "                 --dry-run, whose report that text is)\n"
         "  --             ends the options: every later argument is a PATTERN\n"
         "  --help         shows this text\n"
         "  --version      shows the program's version\n",
