@@ -221,17 +221,17 @@ void input_ran_out() {
     log_event(asked_name.empty() ? std::string("pause: the input ran out")
                                  : "question " + asked_name + ": no answer, the input ran out");
     if (asked_name.empty())
-        after_screen("install: no key for the pause at line " + std::to_string(line_no) +
+        after_screen(opts.prog + ": no key for the pause at line " + std::to_string(line_no) +
                      " (the input ran out)");
     else
-        after_screen("install: no answer for " + asked_name +
+        after_screen(opts.prog + ": no answer for " + asked_name +
                      (asked_detail.empty() ? std::string() : " (" + asked_detail + ")"));
     quit(status::stopped);
 }
 
 void refuse(std::string_view name, std::string_view value, std::string_view why) {
     log_event("answer " + std::string(name) + "=" + std::string(value) + " refused: " + std::string(why));
-    after_screen("install: the answer " + std::string(name) + "=" + std::string(value) +
+    after_screen(opts.prog + ": the answer " + std::string(name) + "=" + std::string(value) +
                  " is refused: " + std::string(why));
     quit(status::stopped);
 }

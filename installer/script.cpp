@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 
+#include "pc/cli.h"
 #include "pc/console.h"
 #include "pc/dos.h"
 #include "pc/dos_names.h"
@@ -100,7 +101,7 @@ bool open_output(const std::string& name) {
     if (!out().create(name.c_str())) {
         if (const std::string why = pc::refusal(); !why.empty()) {
             log_event("file " + name + " refused: " + why);
-            after_screen("install: " + why);
+            after_screen(options().prog + ": " + why);
         }
         pc::release(file_buffer);
         return false;
@@ -145,7 +146,7 @@ void exhausted() { input_ran_out(); }
 void stop_if_log_failed() {
     const std::string why = log_failure();
     if (why.empty()) return;
-    after_screen("install: " + why);
+    after_screen(options().prog + ": " + why);
     if (line_no > 0) show("\n\nInstallation stopped at line " + std::to_string(line_no) + ".");
     quit();
 }
@@ -158,8 +159,8 @@ bool same_file(const std::string& host, unsigned long long dev, unsigned long lo
 std::string script_of(char letter) { return std::string{letter, ':'} + "INSTALL.CFG"; }
 
 std::string log_is_script(const std::string& script, const std::string& host) {
-    return "install: --log " + pc::printable(options().log_path) + " is the script " + pc::printable(script) +
-           " (" + pc::printable(host) + "), which the run reads\n";
+    return options().prog + ": --log " + pc::printable(options().log_path) + " is the script " +
+           pc::printable(script) + " (" + pc::printable(host) + "), which the run reads\n";
 }
 
 // The log must never be the script: its lines would be read back as script
@@ -170,7 +171,7 @@ std::string log_is_script(const std::string& script, const std::string& host) {
 void check_log_before_start() {
     if (std::string error; !reopen_log(error)) {
         pc::shutdown();
-        error = "install: " + pc::printable(error) + "\n";
+        error = options().prog + ": " + pc::printable(error) + "\n";
         pc::host_write(2, error.data(), error.size());
         pc::dos_exit(status::usage);
     }
@@ -265,7 +266,7 @@ void quit(int code) {
     // The ending's own lines that could not be written: the run did all
     // it was to do, but its log is incomplete.
     if (const std::string why = log_failure(); !why.empty()) {
-        after_screen("install: " + why);
+        after_screen(options().prog + ": " + why);
         if (code == 0) code = 1;
     } else if (code == 1) {
         stopping_because("disc write error: the configuration file " + out_name + " is not written in full");
@@ -542,7 +543,7 @@ bool prepare(int argc, const char* const* argv, std::string& error) {
 void install_main(int argc, const char* const* argv) {
     std::string error;
     if (!prepare(argc, argv, error)) {
-        error = "install: " + pc::printable(error) + "\n";
+        error = pc::program_name(argc > 0 ? argv[0] : nullptr, "install") + ": " + pc::printable(error) + "\n";
         pc::host_write(2, error.data(), error.size());
         pc::dos_exit(status::usage);
     }

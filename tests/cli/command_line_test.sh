@@ -79,6 +79,7 @@ cases=(
   # install's failures that were said on the screen only.
   "qv-install|--strict q|3|qv-install: invalid drive -- Q:|-"
   "qv-install|--dry-run --answers answers.txt b|3|qv-install: cannot open installation file B:INSTALL.CFG|-"
+  "qv-install|--answers answers.txt --answer MULTI=X|3|qv-install: the answer MULTI=X is refused: MULTI takes an answer beginning with Y or N|-"
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r prog args want first left <<<"$c"
