@@ -557,7 +557,7 @@ void run_install() {
     // report on standard output is what was asked for.
     if (options().dry_run) {
         pc::set_dry_run(true);
-        pc::stdout_is_output("install");
+        pc::stdout_is_output(options().prog.c_str());
     }
     check_log_before_start();
     if (log_open()) {
