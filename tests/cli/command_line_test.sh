@@ -142,6 +142,13 @@ run qv-install --strict --dry-run a
 
 # A deploy script with standard output thrown away still learns why.
 fresh
+printf '>C:\\NODIR\\X.CFG\r\nX=1\r\n' >"$WORK/d/INSTALL.CFG"
+case="install --strict a >/dev/null (a file that cannot be created)"
+(cd "$WORK/d" && "$WORK/qv-install" --strict a </dev/null >/dev/null 2>"$WORK/err")
+status=$?
+[ "$status" = 3 ] &&
+  [ "$(cat "$WORK/err")" = 'qv-install: cannot create file C:\NODIR\X.CFG; the installation stopped at line 1' ] ||
+  fail "status $status: $(cat "$WORK/err")"
 rm "$WORK/d/INSTALL.CFG"
 case="install --answers answers.txt >/dev/null"
 (cd "$WORK/d" && "$WORK/qv-install" --answers answers.txt </dev/null >/dev/null 2>"$WORK/err")
