@@ -860,7 +860,7 @@ int sdconv_main(int argc, char** argv) {
     json_output_dir = opts.output_dir;
     if (!json_output_dir.empty()) {
         struct stat st {};
-        const std::string host = pc::host_path((json_output_base("-")).c_str());
+        const std::string host = pc::host_path(json_output_base("-").c_str());
         const std::string dir = host.substr(0, host.rfind('/') + 1);
         if (host.empty() || ::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             return ending(2, "--output-dir " + pc::printable(json_output_dir) + ": not a directory");
