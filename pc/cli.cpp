@@ -1,4 +1,5 @@
 #include "pc/cli.h"
+#include "pc/printable.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -129,8 +130,11 @@ CommandLine parse_command_line(int argc, const char* const* argv, const CommandL
     bool options_end = false;
     for (int i = 1; i < argc && argv[i]; ++i) {
         const std::string_view a = argv[i];
+        // A word of the program's own: after "--", and anything that is no
+        // "--NAME" (nor, with short options, a "-X").
         const bool long_word = a.size() > 2 && a.substr(0, 2) == "--";
-        if (options_end || (!long_word && a != "--" && !(rules.short_options && a.size() > 1 && a[0] == '-'))) {
+        const bool short_word = rules.short_options && a.size() > 1 && a[0] == '-' && !long_word && a != "--";
+        if (options_end || (!long_word && !short_word && a != "--")) {
             line.words.emplace_back(a);
             continue;
         }
@@ -179,7 +183,7 @@ CommandLine parse_command_line(int argc, const char* const* argv, const CommandL
 void refuse_command_line(std::string_view prog, const HelpText& help, std::string_view why) {
     std::string text(prog);
     text += ": ";
-    text.append(why);
+    text += printable(why);  // the words are the user's: no control bytes to the terminal
     text += '\n';
     text += usage_lines(prog, help);
     write_all(2, text);

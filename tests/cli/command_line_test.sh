@@ -103,6 +103,12 @@ for c in "${cases[@]}"; do
   [ "$left" = - ] || [ -e "$WORK/d/$left" ] || fail "$left was not written"
 done
 
+# An unknown option's control bytes never reach the terminal.
+fresh
+case="sdview --ESC[2J"
+run sdview $'--\e[2J' TYPE4.SD
+[ "$status" = 2 ] && [ "$(head -1 <<<"$err")" = "sdview: unknown option '--\x1B[2J'" ] || fail "status $status: $(cat -v "$WORK/err")"
+
 # --help and --version anywhere before "--", never after it.
 for prog in sdconv QVflow qv-install sdview; do
   fresh
