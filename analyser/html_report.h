@@ -17,7 +17,8 @@ namespace qv {
 // Graphs with more nodes or edges than these are not laid out at all, and
 // a layout that takes longer than layout_ms is given up: the time grows
 // much faster than the graph, most with calls between distant functions.
-// The page says so instead; the --dot output holds the graph.
+// The page says so instead, and where the run has --dot, that its output
+// holds the graph.
 constexpr std::size_t max_layout_nodes = 1000;
 constexpr std::size_t max_layout_edges = 3000;
 extern int layout_ms;  // 5 seconds
