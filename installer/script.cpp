@@ -421,17 +421,20 @@ int do_at(std::string_view arg) {
         std::string command;
         next_word(command, rest);
         const int status = pc::dos_exec_comspec(command.c_str());
+        const int killed = status == -1 ? pc::dos_exec_signal() : 0;
         if (log_open()) {
             const pc::CommandInterpreter ci = pc::command_interpreter();
             const std::string call = ci.program + " " + ci.flag + " ";
             log_event("command " + call + log_quote(command) +
-                      (status == -1            ? ": could not be started"
+                      (killed                  ? ": killed by signal " + std::to_string(killed)
+                       : status == -1          ? ": could not be started"
                        : pc::dry_run()         ? ": not run (dry run)"
                                                : ": exit status " + std::to_string(status)));
         }
         if (status == -1) {
             show("\n\n" + command + " file failed.");
-            stopping_because("the command " + command + " could not be run");
+            stopping_because("the command " + command +
+                             (killed ? " was killed by signal " + std::to_string(killed) : " could not be run"));
             quit();
         }
         // --strict: a command that fails stops the installation, as a line

@@ -200,6 +200,9 @@ std::uint16_t dos_largest_block();
 // again after.  Returns the command's exit code, or -1 when it could not be
 // started (error 3 when that directory is gone).
 int dos_exec_comspec(const char* word);
+// The signal that ended the last command dos_exec_comspec ran (it then
+// returned -1 with error 31), or 0.
+int dos_exec_signal();
 
 // The interpreter dos_exec_comspec runs: %COMSPEC% with the switch "/c", or
 // /bin/sh (started as "sh") with "-c" when COMSPEC is unset or empty.

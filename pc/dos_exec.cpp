@@ -61,9 +61,15 @@ struct ChildFailure {
     int error;
 };
 
+// The signal that ended the last command, or 0.
+int last_signal = 0;
+
 }  // namespace
 
+int dos_exec_signal() { return last_signal; }
+
 int dos_exec_comspec(const char* word) {
+    last_signal = 0;
     std::string w = word ? word : "";
     const CommandInterpreter ci = command_interpreter();
     const std::string dir = child_directory();
@@ -118,6 +124,7 @@ int dos_exec_comspec(const char* word) {
     resume();
     if (got == static_cast<ssize_t>(sizeof failure)) return fail(failure.step == 0 ? 3 : 2);
     if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) last_signal = WTERMSIG(status);
     return fail(31);
 }
 

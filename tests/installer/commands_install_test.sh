@@ -88,4 +88,17 @@ for entry in "A=$work/missing:the directory $work/missing does not exist" \
   first=$(head -n 1 "$work/drives.err")
   [ "$first" = "PC_DRIVES: ignoring \"$mapping\": $why" ] || fail "PC_DRIVES=$mapping: '$first'"
 done
+# ---- A command interpreter killed by a signal: named as killed, never as
+# "could not be started"; the installation stops (status 3).
+mkdir -p "$work/killed/a" "$work/killed/c"
+printf '@DOS X\n' >"$work/killed/a/INSTALL.CFG"
+printf '#!/bin/sh\nkill -KILL $$\n' >"$work/killed/killer.sh"
+chmod +x "$work/killed/killer.sh"
+(cd "$work/killed" && COMSPEC=$PWD/killer.sh PC_DRIVES="A=$PWD/a;C=$PWD/c" "$bin/install" a --log log.txt \
+  </dev/null >/dev/null 2>err.txt)
+rc=$?
+[ "$rc" = 3 ] || fail "a killed command interpreter: status $rc"
+grep -q ': killed by signal 9$' "$work/killed/log.txt" || fail "the log of a killed command: $(cat "$work/killed/log.txt")"
+grep -qx 'install: the command X was killed by signal 9' "$work/killed/err.txt" ||
+  fail "standard error of a killed command: $(cat "$work/killed/err.txt")"
 echo ok
