@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "pc/dos_names.h"
-#include "pc/dos_overlay.h"
+#include "pc/disk.h"
 #include "pc/dos_state.h"
 
 namespace pc::detail {
@@ -154,7 +154,7 @@ const DirIndex* index_of(const std::string& dir) {
     if (it != cache.end() && current(it->second, now)) return &it->second;
     DirIndex idx;
     idx.read_at = clock_nanos();
-    DIR* dp = ::opendir(dir.c_str());
+    DIR* dp = open_host_dir(dir);
     if (!dp) return nullptr;
     idx.stamp = now;
     while (dirent* e = ::readdir(dp)) {
@@ -204,13 +204,13 @@ AliasTable& aliases_of(const std::string& dir) {
 }
 
 // The host names of `dir` equal to `upper` without regard to case, as the
-// view shows them: in a dry run its own names added, the ones it took away
+// disk in use shows them: its own names added, the ones it took away
 // dropped.
 std::set<std::string> names_in_view(const std::string& dir, const DirIndex* idx, const std::string& upper) {
     std::set<std::string> names;
     if (idx)
         if (auto it = idx->names.find(upper); it != idx->names.end()) names = it->second;
-    if (dry_run()) overlay_names(dir, upper, names);
+    disk().adjust_names(dir, upper, names);
     return names;
 }
 
@@ -252,7 +252,8 @@ std::optional<std::string> find_name(const std::string& dir, const std::string& 
     // as well as one in another case; any other (one not indexed, or one
     // that changed since, which a busy directory does all the time) is
     // asked for the exact name first, and read only when that is not there.
-    const DirIndex* idx = dry_run() ? nullptr : current_index(dir);
+    const bool own = disk().own_entries();
+    const DirIndex* idx = own ? nullptr : current_index(dir);
     if (idx) {
         if (auto it = idx->names.find(upper); it != idx->names.end() && it->second.count(name)) return name;
     } else {
@@ -260,7 +261,7 @@ std::optional<std::string> find_name(const std::string& dir, const std::string& 
         if (exists(base + "/" + name)) return name;
         idx = index_of(dir);
     }
-    if (dry_run()) {
+    if (own) {
         const std::set<std::string> names = names_in_view(dir, idx, upper);
         if (names.empty()) return std::nullopt;
         return *names.begin();

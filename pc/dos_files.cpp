@@ -11,9 +11,9 @@
 
 #include "pc/console.h"
 #include "pc/dir_index.h"
+#include "pc/disk.h"
 #include "pc/dos.h"
 #include "pc/dos_names.h"
-#include "pc/dos_overlay.h"
 #include "pc/dos_path_pieces.h"
 #include "pc/dos_paths.h"
 #include "pc/dos_state.h"
@@ -33,7 +33,12 @@ int free_handle() {
     return -1;
 }
 
-// found (when given): the host name and twins of the path.
+// Opens (with `create`: creates or empties) the file a DOS path names on
+// the disk in use and gives it a handle.  The path's checks come first:
+// the root itself, a directory or a missing file, case twins for a write,
+// a name this run removed, and the identity rules (may_open), so that
+// nothing is touched when one refuses.  found (when given) gets the host
+// name and twins of the path.
 int open_host(const char* path, int flags, bool create, HostName* found = nullptr) {
     present_polled();  // the screen keeps up with a program that works through files
     clear_refusal();
@@ -45,12 +50,6 @@ int open_host(const char* path, int flags, bool create, HostName* found = nullpt
     if (r.parts.empty()) return fail(5);  // the root itself
     if (!create && !r.last_exists) return fail(2);
     if (writes && refuse_twins(r)) return -1;  // twins are read as the lookup finds them
-    const auto tell = [&] {
-        if (!found) return;
-        found->host = r.host;
-        found->exists = true;
-        found->twins = r.twins;
-    };
     Dos& s = d();
     // The name matches a file only in another case, and this run removed
     // the file of that name: the program means a new file, not that one.
@@ -58,33 +57,21 @@ int open_host(const char* path, int flags, bool create, HostName* found = nullpt
         return fail(5);
     int h = free_handle();
     if (h < 0) return fail(4);
-    // An output over an input, a FIFO or device, a link to nothing or a
-    // file outside a mapped drive is refused before anything is touched.
     const Access access = !writes ? Access::input
                           : create || (flags & O_ACCMODE) == O_WRONLY ? Access::output
                                                                       : Access::update;
     if (!may_open(r, path, access)) return -1;
-    if (dry_run()) {
-        if (is_dir(r.host)) return fail(5);
-        int fd = overlay_open(r, flags);
-        if (fd < 0) return -1;
-        d().handles[h] = HostFd(fd);
-        struct stat st;
-        if (::fstat(fd, &st) == 0) handle_opened(h, st, r, path, access);
-        tell();
-        return h;
-    }
-    // A directory is refused (error 5), for reading as for writing.
-    if (writes && r.last_exists) flush_held_output();  // what the program said is out before the file changes
-    DirChange change(r.host);
+    // A directory is refused (error 5) by the disk, for reading as for writing.
     struct stat st;
-    int fd = open_checked(r, path, flags, create, access, st);
+    int fd = disk().open(r, path, flags, create, access, st);
     if (fd < 0) return -1;
-    if (create && !r.last_exists) change.done(true);
-    if (create) s.removed.erase(dos_key(r.host));
     s.handles[h] = HostFd(fd);
     handle_opened(h, st, r, path, access);
-    tell();
+    if (found) {
+        found->host = r.host;
+        found->exists = true;
+        found->twins = r.twins;
+    }
     return h;
 }
 
@@ -231,15 +218,7 @@ int dos_rename(const char* from, const char* to) {
     if (!b.ok) return -1;
     if (b.last_exists || b.parts.empty()) return fail(5);
     if (!may_change(a, from) || !may_change(b, to)) return -1;
-    if (dry_run()) return overlay_rename(a, b);
-    flush_held_output();
-    DirChange gone(a.host), added(b.host);
-    // Never over a name another process took since the lookup.
-    if (rename_no_replace(a.host, b.host) != 0) return fail(errno_to_dos(errno));
-    DirChange::renamed(gone, added);
-    d().removed.insert(dos_key(a.host));
-    d().removed.erase(dos_key(b.host));
-    return 0;
+    return disk().rename(a, b);
 }
 
 int dos_delete(const char* path) {
@@ -251,13 +230,7 @@ int dos_delete(const char* path) {
     if (!r.last_exists || r.parts.empty()) return fail(2);
     if (is_dir(r.host) || refuse_twins(r)) return fail(5);
     if (!may_change(r, path)) return -1;
-    if (dry_run()) return overlay_delete(r);
-    flush_held_output();
-    DirChange gone(r.host);
-    if (::unlink(r.host.c_str()) != 0) return fail(errno_to_dos(errno));
-    gone.done(false);
-    d().removed.insert(dos_key(r.host));
-    return 0;
+    return disk().remove(r);
 }
 
 File& File::operator=(File&& o) noexcept {
@@ -312,12 +285,12 @@ int dos_find_first(const char* pattern, std::uint8_t attr, FindData& fd) {
                 e.dos_name = e.host_name = special;
                 e.attrib = attr::directory;
                 struct stat st;
-                if (::stat(r.host.c_str(), &st) == 0) dos_stamp(st.st_mtime, e.date, e.time);
+                if (disk().host_beneath() && ::stat(r.host.c_str(), &st) == 0) dos_stamp(st.st_mtime, e.date, e.time);
                 entries.push_back(e);
             }
         }
         std::vector<Entry> found;
-        if (DIR* dp = ::opendir(r.host.c_str())) {
+        if (DIR* dp = open_host_dir(r.host)) {
             while (dirent* de = ::readdir(dp)) {
                 std::string n(de->d_name);
                 std::string shown = shown_name(r.host, n);
@@ -347,7 +320,7 @@ int dos_find_first(const char* pattern, std::uint8_t attr, FindData& fd) {
             }
             ::closedir(dp);
         }
-        overlay_list(r.host, name_part, want_dirs, found);
+        disk().adjust_list(r.host, name_part, want_dirs, found);
         // Two host names that differ only in case show one DOS name; the
         // first in sorted order is the one the lookup finds, so it is the
         // one reported, and when it is of a kind this search does not show

@@ -19,7 +19,6 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,31 +57,14 @@ struct DryAction {
 std::vector<DryAction> dry_run_actions();
 
 // ---- used inside the layer ---------------------------------------------------------
-// The rooms of the DOS services call these while the mode is on.
+// The view is one of the disks of disk.h (dry_run_disk()); the rooms reach
+// it through disk() like any other.
 namespace detail {
 
-struct Resolved;
-struct Entry;
-
-// What the view holds at a host path: not held (the host decides), gone, a
-// file or a directory.
-enum class Held { none, gone, file, dir };
-Held overlay_held(const std::string& host);
-// Adjusts the host names of `dir` that match `upper` (upper case) to the
-// view: the gone dropped, the view's own added.
-void overlay_names(const std::string& dir, const std::string& upper, std::set<std::string>& names);
-// Adjusts a directory listing to the view.
-void overlay_list(const std::string& dir, std::string_view pattern, bool want_dirs, std::vector<Entry>& found);
-
-// The operations, each after the room's own checks; they return as the
-// room would (a descriptor or -1, 0 or -1) with the DOS error set.
-int overlay_mkdir(const Resolved& r);
-int overlay_rmdir(const Resolved& r);
-int overlay_open(const Resolved& r, int flags);  // host open(2) flags
-int overlay_rename(const Resolved& from, const Resolved& to);
-int overlay_delete(const Resolved& r);
+// A program run through COMSPEC while the mode is on: noted, not run.
 int overlay_exec(const std::string& program, const std::vector<std::string>& args, const std::string& directory);
 
+// Turns the mode off and forgets what was done.
 void reset_overlay();
 
 }  // namespace detail

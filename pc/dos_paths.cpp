@@ -12,8 +12,8 @@
 
 #include "pc/console.h"
 #include "pc/dir_index.h"
+#include "pc/disk.h"
 #include "pc/dos_names.h"
-#include "pc/dos_overlay.h"
 #include "pc/dos_path_pieces.h"
 #include "pc/dos_state.h"
 #include "pc/host_files_detail.h"
@@ -86,7 +86,7 @@ Resolved resolve(std::string_view path, bool check_twins) {
                 via_alias = true;
                 c = *host;
                 const std::string host_file = join_host(dir, {c});
-                const Held held = dry_run() ? overlay_held(host_file) : Held::none;
+                const Held held = disk().held(host_file);
                 if (held == Held::file || held == Held::dir || (held == Held::none && exists(host_file)))
                     found = c;
             }
@@ -167,11 +167,7 @@ int dos_mkdir(const char* path) {
     if (!r.ok) return -1;
     if (r.last_exists || r.parts.empty()) return fail(5);
     if (!may_change(r, path)) return -1;
-    if (dry_run()) return overlay_mkdir(r);
-    DirChange added(r.host);
-    if (::mkdir(r.host.c_str(), 0777) != 0) return fail(errno_to_dos(errno));
-    added.done(true);
-    return 0;
+    return disk().mkdir(r);
 }
 
 int dos_rmdir(const char* path) {
@@ -182,12 +178,7 @@ int dos_rmdir(const char* path) {
     if (!r.last_exists || !is_dir(r.host)) return fail(3);
     if (r.parts.empty() || refuse_twins(r)) return fail(5);
     if (!may_change(r, path)) return -1;
-    if (dry_run()) return overlay_rmdir(r);
-    flush_held_output();
-    DirChange gone(r.host);
-    if (::rmdir(r.host.c_str()) != 0) return fail(errno_to_dos(errno));
-    gone.done(false);
-    return 0;
+    return disk().rmdir(r);
 }
 
 bool dos_is_dir(const char* path) {

@@ -10,6 +10,7 @@
 
 #include "pc/dir_index.h"
 #include "pc/dos_names.h"
+#include "pc/disk.h"
 #include "pc/dos_overlay.h"
 #include "pc/host_files_detail.h"
 
@@ -57,7 +58,7 @@ std::string dos_key(const std::string& host_path) {
 }
 
 bool is_dir(const std::string& host) {
-    if (Held h = overlay_held(host); h != Held::none) return h == Held::dir;
+    if (Held h = disk().held(host); h != Held::none) return h == Held::dir;
     struct stat st;
     return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -71,7 +72,7 @@ std::string real_path(const std::string& host) {
 }
 
 bool exists(const std::string& host) {
-    if (Held h = overlay_held(host); h != Held::none) return h != Held::gone;
+    if (Held h = disk().held(host); h != Held::none) return h != Held::gone;
     struct stat st;
     return ::lstat(host.c_str(), &st) == 0;
 }

@@ -20,7 +20,7 @@
 
 #include "pc/console.h"
 #include "pc/dos_names.h"
-#include "pc/dos_overlay.h"
+#include "pc/disk.h"
 #include "pc/dos_paths.h"
 #include "pc/dos_state.h"
 #include "pc/host_files_detail.h"
@@ -124,10 +124,11 @@ bool inside_drive(int drive, const std::string& host, bool follow) {
     const std::string real_root = real_path(root);
     std::string real = follow ? real_path(host) : std::string();
     if (!follow) {
-        // The folder, or in a dry run the nearest folder above it that is on
-        // the host (the ones below are the dry run's own).
+        // The folder, or on a disk with entries of its own the nearest
+        // folder above it that is on the host (the ones below are the disk's).
         std::string dir = parent_of(host);
-        while ((real = real_path(dir)).empty() && errno == ENOENT && dry_run() && dir != "/") dir = parent_of(dir);
+        while ((real = real_path(dir)).empty() && errno == ENOENT && disk().own_entries() && dir != "/")
+            dir = parent_of(dir);
     }
     if (real.empty() || real_root.empty()) return false;
     return real == real_root || (real.size() > real_root.size() && real.compare(0, real_root.size(), real_root) == 0 &&
@@ -178,15 +179,16 @@ void clear_refusal() { files().refusal.clear(); }
 
 bool may_open(const Resolved& r, const char* given, Access access) {
     const bool writes = access != Access::input;
-    if (dry_run() && overlay_held(r.host) != Held::none) return true;  // the dry run's own file
+    if (disk().held(r.host) != Held::none) return true;  // the disk's own file
     if (!r.last_exists) {
         if (writes && !inside_drive(r.drive, r.host, false)) return refuse(outside_text(given, r.drive));
         return true;
     }
-    // A real open checks the file on its descriptor (open_checked); only
-    // a dry run, which opens host files by itself, and a write on a mapped
-    // drive, whose link must lead inside, look at it first.
-    if (!dry_run() && !(writes && d().drives[r.drive].root != "/")) return true;
+    // The host disk's open checks the file on its descriptor
+    // (open_checked); only a disk with entries of its own, which opens host
+    // files by itself, and a write on a mapped drive, whose link must lead
+    // inside, look at it first.
+    if (!disk().own_entries() && !(writes && d().drives[r.drive].root != "/")) return true;
     struct stat st;
     if (::lstat(r.host.c_str(), &st) != 0) return true;  // gone meanwhile: the open says so
     const bool link = S_ISLNK(st.st_mode);
@@ -247,8 +249,8 @@ void handle_opened(int handle, const struct stat& st, const Resolved& r, const c
     HandleFile& h = f.handles[handle];
     const bool writes = access == Access::output;
     h = HandleFile{access != Access::update, writes, false, st.st_ino != 0, id_of(st), r.host, given};
-    // A memory file of the dry run stands for the host file it holds.
-    if (dry_run() && overlay_held(r.host) != Held::none) {
+    // A memory file of the disk in use stands for the host file it holds.
+    if (disk().held(r.host) != Held::none) {
         h.open = false;
         return;
     }
@@ -325,7 +327,7 @@ void note_input(const char* dos_path) {
     if (!dos_path) return;
     Resolved r = resolve(dos_path);
     struct stat st;
-    if (r.ok && r.last_exists && ::stat(r.host.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    if (r.ok && r.last_exists && disk().host_beneath() && ::stat(r.host.c_str(), &st) == 0 && S_ISREG(st.st_mode))
         files().inputs.emplace(id_of(st), dos_path);
 }
 
