@@ -29,20 +29,6 @@ using pc::html_escape;
 
 namespace {
 
-// Appends code-page-437 text as escaped UTF-8.
-void put_text(std::string& out, std::string_view cp437) {
-    for (char c : cp437) {
-        if (const char* e = pc::html_entity(c)) out += e;
-        else out += pc::cp437_utf8(static_cast<std::uint8_t>(c));
-    }
-}
-
-std::string text_of(std::string_view cp437) {
-    std::string s;
-    put_text(s, cp437);
-    return s;
-}
-
 std::string line_id(std::size_t file, int line) {
     return "f" + std::to_string(file + 1) + "-L" + std::to_string(line);
 }
@@ -75,7 +61,7 @@ std::string link_list(const CallGraph& g, const std::vector<int>& nodes) {
 void put_linked_text(std::string& out, std::string_view text,
                      const std::unordered_map<std::string, int>& calls, const CallGraph& g) {
     if (calls.empty()) {
-        put_text(out, text);
+        pc::append_cp437_html(out, text);
         return;
     }
     std::size_t i = 0;
@@ -83,7 +69,7 @@ void put_linked_text(std::string& out, std::string_view text,
         std::size_t j = i;
         while (j < text.size() && tok_seps.find(text[j]) == std::string_view::npos) ++j;
         if (j == i) {
-            put_text(out, text.substr(i, 1));
+            pc::append_cp437_html(out, text.substr(i, 1));
             ++i;
             continue;
         }
@@ -91,10 +77,10 @@ void put_linked_text(std::string& out, std::string_view text,
         auto it = calls.find(upper(word));
         if (it != calls.end()) {
             out += link_start(g, it->second);
-            put_text(out, word);
+            pc::append_cp437_html(out, word);
             out += "</a>";
         } else {
-            put_text(out, word);
+            pc::append_cp437_html(out, word);
         }
         i = j;
     }
@@ -251,10 +237,8 @@ void html_report(const CallGraph& g, const std::function<void(std::string_view)>
     const std::vector<std::vector<int>> called_by = edge_lists(g, true);
     const std::vector<std::vector<int>> calls = edge_lists(g, false);
 
-    std::string h = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
-    h += "<title>QVflow report</title>\n<style>";
-    h += style;
-    h += "</style>\n</head>\n<body>\n<h1>QVflow report</h1>\n";
+    std::string h = pc::html_head("QVflow report", style);
+    h += "<h1>QVflow report</h1>\n";
 
     // Contents and the messages of the run.
     h += "<nav><h2>Files</h2><ul>\n";
@@ -269,7 +253,7 @@ void html_report(const CallGraph& g, const std::function<void(std::string_view)>
         for (const Diag& d : outline.diags) {
             auto f = static_cast<std::size_t>(d.file);
             h += "<li><a href=\"#" + line_id(f, d.line) + "\">" + html_escape(shown_file_name(f)) + ":" +
-                 std::to_string(d.line) + "</a> " + text_of(d.text) + "</li>\n";
+                 std::to_string(d.line) + "</a> " + pc::cp437_html(d.text) + "</li>\n";
         }
         h += "</ul>\n";
     }
@@ -317,13 +301,13 @@ void html_report(const CallGraph& g, const std::function<void(std::string_view)>
             std::string num = std::to_string(n);
             if (num.size() < 5) h.append(5 - num.size(), ' ');
             h += num + "</a> ";
-            put_text(h, kl.margin);
+            pc::append_cp437_html(h, kl.margin);
             auto c = line_calls.find(n);
             if (d != def_at.end()) h += "<span class=\"def\" id=\"" + node_anchor(d->second) + "\">";
             put_linked_text(h, kl.text, c == line_calls.end() ? no_calls : c->second, g);
             if (d != def_at.end()) h += "</span>";
             if (m != msgs.end())
-                for (const Diag* dg : m->second) h += "<span class=\"msg\">" + text_of(dg->text) + "</span>";
+                for (const Diag* dg : m->second) h += "<span class=\"msg\">" + pc::cp437_html(dg->text) + "</span>";
             h += "</span>\n";
             if (d != def_at.end())
                 h += "<span class=\"callers\">      called by: " +
@@ -343,11 +327,11 @@ void html_report(const CallGraph& g, const std::function<void(std::string_view)>
             auto names = [](const std::vector<std::string>& v) {
                 if (v.empty()) return std::string("<span class=\"none\">none</span>");
                 std::string r;
-                for (std::size_t i = 0; i < v.size(); ++i) r += (i ? ", " : "") + text_of(v[i]);
+                for (std::size_t i = 0; i < v.size(); ++i) r += (i ? ", " : "") + pc::cp437_html(v[i]);
                 return r;
             };
             // A section outside any function is the file's own: its host name.
-            const std::string owner = s.owner == file_list[f] ? html_escape(shown_file_name(f)) : text_of(base_name(s.owner));
+            const std::string owner = s.owner == file_list[f] ? html_escape(shown_file_name(f)) : pc::cp437_html(base_name(s.owner));
             h += "<tr><td><a href=\"#" + line_id(f, s.line) + "\">" + owner +
                  "</a></td><td>" + names(s.priv) + "</td><td>" + names(s.undecl) + "</td></tr>\n";
         }

@@ -1,5 +1,7 @@
 #include "pc/html.h"
 
+#include "pc/cp437.h"
+
 namespace pc {
 
 const char* html_entity(char c) {
@@ -20,6 +22,30 @@ std::string html_escape(std::string_view s) {
         else out += c;
     }
     return out;
+}
+
+void append_cp437_html(std::string& out, std::string_view cp437, HtmlQuote quote) {
+    for (char c : cp437) {
+        const char* e = c == '"' && quote == HtmlQuote::keep ? nullptr : html_entity(c);
+        if (e) out += e;
+        else out += cp437_utf8(static_cast<std::uint8_t>(c));
+    }
+}
+
+std::string cp437_html(std::string_view cp437) {
+    std::string out;
+    out.reserve(cp437.size());
+    append_cp437_html(out, cp437);
+    return out;
+}
+
+std::string html_head(std::string_view title, std::string_view style) {
+    std::string h = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
+    h += html_escape(title);
+    h += "</title>\n<style>";
+    h += style;
+    h += "</style>\n</head>\n<body>\n";
+    return h;
 }
 
 }  // namespace pc
