@@ -41,8 +41,7 @@ CallGraph build_call_graph() {
     }
     std::set<std::pair<int, int>> seen;
     for (const func_rec& r : func_table) {
-        if ((r.fr_kind & kind_def) || r.fr_kind == kind_lib_load) continue;
-        if (r.fr_owner < 0 || r.fr_target < 0) continue;
+        if (!is_call_edge(r) || r.fr_owner < 0 || r.fr_target < 0) continue;
         int from = g.node_of(r.fr_owner);
         if (from < 0) continue;
         int to = g.node_of(r.fr_target);
@@ -54,7 +53,11 @@ CallGraph build_call_graph() {
         }
         if (seen.insert({from, to}).second) g.edges.emplace_back(from, to);
     }
-    // What the templates reach, as the minimal function set walks it.
+    // Marks what the own code of every template of the run reaches through
+    // the edges, depth first; a node nothing reaches is drawn in grey.  This
+    // is not the minimal function set's walk: that one starts at the first
+    // template alone and follows only the records after each function's
+    // first definition.
     const std::vector<std::vector<int>> out = edge_lists(g, false);
     std::vector<int> todo;
     for (std::size_t i = 0; i < g.nodes.size(); ++i)

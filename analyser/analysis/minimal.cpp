@@ -56,11 +56,10 @@ void write_min_list() {
         std::size_t r = it->second;
         if (!(func_table[r].fr_kind & kind_def)) tty("\nInternal error in ref tables.  Continuing");
         for (std::size_t j = r + 1; j < func_table.size() && func_table[j].fr_owner == name; ++j) {
+            // Only call edges lead on; a second definition of the same name
+            // (defined twice in a row) is passed over like a library load.
             const func_rec& f = func_table[j];
-            // A second definition of the same name (defined twice in a
-            // row) names a file, not a function: it is passed over.
-            if (f.fr_kind == kind_lib_load || (f.fr_kind & kind_def)) continue;
-            if (needed.insert(f.fr_target).second) need_list.push_back(f.fr_target);
+            if (is_call_edge(f) && needed.insert(f.fr_target).second) need_list.push_back(f.fr_target);
         }
     }
     out_char('\n');

@@ -25,6 +25,12 @@ struct func_rec {
     int fr_kind;
 };
 
+// A call edge from the record's owner to its target: a call or a template
+// load.  A library load names a file, not a function, and a definition
+// names no callee; the call graph draws exactly these edges and the
+// minimal function set walks exactly these.
+inline bool is_call_edge(const func_rec& r) { return !(r.fr_kind & kind_def) && r.fr_kind != kind_lib_load; }
+
 // The function table, in the order records were made; it grows with the
 // input.
 extern std::vector<func_rec> func_table;
