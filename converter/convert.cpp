@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "converter/design/current_format.h"
-#include "converter/design/dictionary.h"
-#include "converter/design/json_design.h"
+#include "design/current_format.h"
+#include "design/dictionary.h"
+#include "design/json_design.h"
 #include "converter/help.h"
 #include "pc/cli.h"
-#include "converter/design/legacy_formats.h"
-#include "converter/design/report.h"
-#include "converter/design/stream.h"
+#include "design/legacy_formats.h"
+#include "design/report.h"
+#include "design/stream.h"
 #include "converter/screen/screen.h"
 #include "pc/console.h"
 #include "pc/cp437.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/design/workspace.h"
+#include "design/workspace.h"
 
 namespace pc {
 struct HostName;

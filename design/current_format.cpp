@@ -1,4 +1,4 @@
-#include "converter/design/current_format.h"
+#include "design/current_format.h"
 
 #include <algorithm>
 

@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "converter/design/stream.h"
-#include "converter/design/workspace.h"
+#include "design/stream.h"
+#include "design/workspace.h"
 
 namespace design {
 

@@ -1,8 +1,8 @@
-#include "converter/design/current_reader.h"
+#include "design/current_reader.h"
 
 #include <memory>
 
-#include "converter/design/index_lists.h"
+#include "design/index_lists.h"
 
 namespace design {
 

@@ -43,9 +43,9 @@
 #include <cstdint>
 #include <string>
 
-#include "converter/design/current_format.h"
-#include "converter/design/stream.h"
-#include "converter/design/workspace.h"
+#include "design/current_format.h"
+#include "design/stream.h"
+#include "design/workspace.h"
 
 namespace design {
 

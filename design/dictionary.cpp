@@ -1,10 +1,10 @@
-#include "converter/design/dictionary.h"
+#include "design/dictionary.h"
 
 #include <cstring>
 
-#include "converter/base/helpers.h"
-#include "converter/design/stream.h"
-#include "converter/design/workspace.h"
+#include "design/base/helpers.h"
+#include "design/stream.h"
+#include "design/workspace.h"
 
 namespace design {
 

@@ -1,4 +1,4 @@
-#include "converter/design/dictionary_reader.h"
+#include "design/dictionary_reader.h"
 
 #include <algorithm>
 

@@ -18,8 +18,8 @@
 
 #include <string>
 
-#include "converter/design/dictionary.h"
-#include "converter/design/stream.h"
+#include "design/dictionary.h"
+#include "design/stream.h"
 
 namespace design {
 

@@ -1,8 +1,8 @@
-#include "converter/design/index_lists.h"
+#include "design/index_lists.h"
 
 #include <algorithm>
 
-#include "converter/design/report.h"
+#include "design/report.h"
 
 namespace design {
 

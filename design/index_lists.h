@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "converter/design/workspace.h"
+#include "design/workspace.h"
 
 namespace design {
 

@@ -1,4 +1,4 @@
-#include "converter/design/json_design.h"
+#include "design/json_design.h"
 
 #include <algorithm>
 #include <array>
@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "converter/design/current_format.h"
-#include "converter/design/current_reader.h"
+#include "design/current_format.h"
+#include "design/current_reader.h"
 #include "pc/cp437.h"
 #include "pc/dos_names.h"
 #include "pc/dos_path_pieces.h"

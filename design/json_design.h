@@ -35,8 +35,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "converter/design/dictionary.h"
-#include "converter/design/workspace.h"
+#include "design/dictionary.h"
+#include "design/workspace.h"
 
 namespace design {
 

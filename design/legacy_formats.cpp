@@ -1,11 +1,11 @@
-#include "converter/design/legacy_formats.h"
+#include "design/legacy_formats.h"
 
 #include <cstring>
 #include <vector>
 
-#include "converter/base/helpers.h"
-#include "converter/design/index_lists.h"
-#include "converter/design/report.h"
+#include "design/base/helpers.h"
+#include "design/index_lists.h"
+#include "design/report.h"
 
 namespace design {
 

@@ -24,8 +24,8 @@
 
 #include <string>
 
-#include "converter/design/stream.h"
-#include "converter/design/workspace.h"
+#include "design/stream.h"
+#include "design/workspace.h"
 
 namespace design {
 

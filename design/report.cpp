@@ -1,4 +1,4 @@
-#include "converter/design/report.h"
+#include "design/report.h"
 
 #include <cstdio>
 #include <vector>

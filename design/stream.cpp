@@ -1,4 +1,4 @@
-#include "converter/design/stream.h"
+#include "design/stream.h"
 
 #include <algorithm>
 #include <cstring>

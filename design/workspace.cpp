@@ -1,10 +1,10 @@
-#include "converter/design/workspace.h"
+#include "design/workspace.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "converter/base/helpers.h"
-#include "converter/design/report.h"
+#include "design/base/helpers.h"
+#include "design/report.h"
 #include "pc/dos.h"
 
 namespace design {

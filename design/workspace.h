@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/design/dictionary.h"
+#include "design/dictionary.h"
 
 namespace design {
 

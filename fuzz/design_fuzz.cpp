@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "converter/design/current_format.h"
-#include "converter/design/current_reader.h"
-#include "converter/design/dictionary.h"
-#include "converter/design/legacy_formats.h"
-#include "converter/design/report.h"
+#include "design/current_format.h"
+#include "design/current_reader.h"
+#include "design/dictionary.h"
+#include "design/legacy_formats.h"
+#include "design/report.h"
 #include "fuzz/common.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "converter/design/current_format.h"
-#include "converter/design/current_reader.h"
-#include "converter/design/dictionary.h"
-#include "converter/design/dictionary_reader.h"
-#include "converter/design/json_design.h"
-#include "converter/design/report.h"
+#include "design/current_format.h"
+#include "design/current_reader.h"
+#include "design/dictionary.h"
+#include "design/dictionary_reader.h"
+#include "design/json_design.h"
+#include "design/report.h"
 #include "fuzz/common.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <string>
 
-#if __has_include("tests/converter/design_fixtures.h")
-#include "tests/converter/design_fixtures.h"
+#if __has_include("tests/design/design_fixtures.h")
+#include "tests/design/design_fixtures.h"
 #define HAVE_DESIGN_FIXTURES 1
 #endif
 

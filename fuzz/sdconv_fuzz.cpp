@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "converter/convert.h"
-#include "converter/design/report.h"
+#include "design/report.h"
 #include "converter/screen/screen.h"
 #include "fuzz/common.h"
 
-#if __has_include("tests/converter/design_fixtures.h")
-#include "tests/converter/design_fixtures.h"
+#if __has_include("tests/design/design_fixtures.h")
+#include "tests/design/design_fixtures.h"
 #define HAVE_DESIGN_FIXTURES 1
 #endif
 

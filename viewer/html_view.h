@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/design/workspace.h"
+#include "design/workspace.h"
 #include "viewer/image.h"
 #include "viewer/open_design.h"
 

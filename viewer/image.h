@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/design/workspace.h"
+#include "design/workspace.h"
 
 namespace viewer {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "converter/design/workspace.h"
+#include "design/workspace.h"
 
 namespace viewer {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "converter/design/json_design.h"
-#include "converter/design/workspace.h"
+#include "design/json_design.h"
+#include "design/workspace.h"
 #include "pc/cli.h"
 #include "pc/console.h"
 #include "pc/dos.h"

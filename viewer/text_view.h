@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "converter/design/workspace.h"
+#include "design/workspace.h"
 #include "viewer/open_design.h"
 
 namespace viewer {

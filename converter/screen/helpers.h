@@ -1,6 +1,6 @@
-// The converter's helpers (allocation, DOS names and paths, strings) live in
-// converter/base, which needs no screen; this name stays for the screen
-// library's own files.
+// The helpers (allocation, DOS names and paths, strings) live in the design
+// library's base, design/base, which needs no screen; this name stays for
+// the screen library's own files.
 #pragma once
 
-#include "converter/base/helpers.h"
+#include "design/base/helpers.h"

@@ -1,7 +1,7 @@
 // Direct video output, cursor and speaker.
 #include "converter/screen/video.h"
 
-#include "converter/base/helpers.h"
+#include "design/base/helpers.h"
 #include "pc/dos_names.h"
 #include "pc/machine.h"
 

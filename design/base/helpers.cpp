@@ -1,5 +1,5 @@
 // Guarded allocation, DOS file names and string helpers.
-#include "converter/base/helpers.h"
+#include "design/base/helpers.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,5 +1,5 @@
-// Guarded allocation, DOS file names and small string helpers of the
-// converter and the design layer: none of them needs the screen.
+// Guarded allocation, DOS file names and small string helpers of the design
+// layer, sdconv and sdview: none of them needs the screen.
 //
 // Memory.  Every allocation of the converter goes through xalloc, which
 // never returns empty-handed.  Allocations are charged to the emulated

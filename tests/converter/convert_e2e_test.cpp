@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "design_fixtures.h"
+#include "tests/design/design_fixtures.h"
 
 namespace fs = std::filesystem;
 

@@ -7,11 +7,11 @@
 #include <set>
 
 #include "converter/convert.h"
-#include "converter/design/current_format.h"
-#include "converter/design/legacy_formats.h"
-#include "converter/design/report.h"
+#include "design/current_format.h"
+#include "design/legacy_formats.h"
+#include "design/report.h"
 #include "converter/screen/screen.h"
-#include "design_fixtures.h"
+#include "tests/design/design_fixtures.h"
 #include "pc/testing/harness.h"
 
 using namespace design;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "design_fixtures.h"
+#include "tests/design/design_fixtures.h"
 #include "tests/output_digest.h"
 
 namespace {

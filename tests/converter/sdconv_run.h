@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "converter/convert.h"
-#include "converter/design/report.h"
+#include "design/report.h"
 #include "converter/screen/screen.h"
 #include "pc/testing/harness.h"
 

@@ -7,12 +7,12 @@
 #include <optional>
 #include <random>
 
-#include "converter/base/helpers.h"
-#include "converter/design/current_format.h"
-#include "converter/design/current_reader.h"
-#include "converter/design/report.h"
+#include "design/base/helpers.h"
+#include "design/current_format.h"
+#include "design/current_reader.h"
+#include "design/report.h"
 #include "pc/testing/harness.h"
-#include "tests/converter/design_fixtures.h"
+#include "tests/design/design_fixtures.h"
 
 using namespace design;
 using fixtures::Bytes;

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "converter/design/current_format.h"
-#include "converter/design/report.h"
-#include "design_fixtures.h"
+#include "design/current_format.h"
+#include "design/report.h"
+#include "tests/design/design_fixtures.h"
 #include "pc/testing/harness.h"
 
 using namespace design;

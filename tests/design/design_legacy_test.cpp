@@ -3,11 +3,11 @@
 // the refusals; hostile and truncated input.
 #include <gtest/gtest.h>
 
-#include "converter/design/current_format.h"
-#include "converter/design/legacy_formats.h"
-#include "converter/design/report.h"
-#include "converter/screen/helpers.h"
-#include "design_fixtures.h"
+#include "design/current_format.h"
+#include "design/legacy_formats.h"
+#include "design/report.h"
+#include "design/base/helpers.h"
+#include "tests/design/design_fixtures.h"
 #include "pc/testing/harness.h"
 
 using namespace design;

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "design_fixtures.h"
+#include "tests/design/design_fixtures.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

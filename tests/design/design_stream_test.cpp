@@ -2,7 +2,7 @@
 // failures that a plain buffered stream would hide.
 #include <gtest/gtest.h>
 
-#include "converter/design/stream.h"
+#include "design/stream.h"
 #include "pc/testing/harness.h"
 
 using namespace design;

@@ -5,10 +5,10 @@
 // refused with a reason and leave no tables.
 #include <gtest/gtest.h>
 
-#include "converter/design/dictionary.h"
-#include "converter/design/dictionary_reader.h"
-#include "converter/design/stream.h"
-#include "tests/converter/design_fixtures.h"
+#include "design/dictionary.h"
+#include "design/dictionary_reader.h"
+#include "design/stream.h"
+#include "tests/design/design_fixtures.h"
 
 using namespace design;
 using fixtures::Bytes;

@@ -12,11 +12,11 @@
 
 #include <string>
 
-#include "converter/design/current_format.h"
-#include "converter/design/current_reader.h"
-#include "converter/design/legacy_formats.h"
-#include "converter/design/report.h"
-#include "design_fixtures.h"
+#include "design/current_format.h"
+#include "design/current_reader.h"
+#include "design/legacy_formats.h"
+#include "design/report.h"
+#include "tests/design/design_fixtures.h"
 #include "pc/testing/harness.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <iterator>
 #include <sstream>
 
-#include "converter/design/current_format.h"
-#include "converter/design/current_reader.h"
-#include "converter/design/legacy_formats.h"
-#include "converter/design/report.h"
+#include "design/current_format.h"
+#include "design/current_reader.h"
+#include "design/legacy_formats.h"
+#include "design/report.h"
 #include "pc/testing/harness.h"
-#include "tests/converter/design_fixtures.h"
+#include "tests/design/design_fixtures.h"
 
 using namespace design;
 

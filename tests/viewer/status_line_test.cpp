@@ -3,8 +3,8 @@
 // design fills it stands over the bottom row only when S asks for it.
 #include <gtest/gtest.h>
 
-#include "converter/design/json_design.h"
-#include "converter/design/report.h"
+#include "design/json_design.h"
+#include "design/report.h"
 #include "pc/machine.h"
 #include "pc/testing/harness.h"
 #include "viewer/browse.h"

@@ -5,12 +5,12 @@
 
 #include <cstring>
 
-#include "converter/base/helpers.h"
-#include "converter/design/current_format.h"
-#include "converter/design/legacy_formats.h"
-#include "converter/design/report.h"
+#include "design/base/helpers.h"
+#include "design/current_format.h"
+#include "design/legacy_formats.h"
+#include "design/report.h"
 #include "pc/testing/harness.h"
-#include "tests/converter/design_fixtures.h"
+#include "tests/design/design_fixtures.h"
 #include "viewer/browse.h"
 #include "viewer/html_view.h"
 #include "viewer/image.h"
