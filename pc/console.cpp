@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "pc/cp437.h"
+#include "pc/disk.h"
 #include "pc/dos.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
@@ -41,7 +42,7 @@ struct Console {
     // a buffered standard output does).
     std::string rows_out;
     // Headless with standard output no terminal: DOS standard output is
-    // held (Held below) and written in blocks.
+    // held (Held below; console.h says when it goes out).
     bool hold = false;
     std::chrono::steady_clock::time_point last_present{};
 #ifdef PC_TEST_CRASH_TRIGGER
@@ -83,17 +84,9 @@ void write_all(int fd, const char* data, std::size_t n) {
     }
 }
 
-// DOS standard output held back while no terminal watches it: a program
-// that reports every step of its work (a line per file) then costs a write
-// per block instead of one per line.  What is held goes out before anything
-// else is written to the host streams, before any wait for a key, a child
-// and the end, before the layer changes or removes an existing file or
-// directory (so that what a program said before such a step is out if it
-// dies there), and from the handler of a signal that ends the program or a
-// crash; so standard output shows, on every way out but SIGKILL, the bytes
-// it showed when each line was written at once.  A fixed buffer, so that a
-// signal handler may write it: `len` bytes held, of them `out` already
-// written by a flush under way.
+// The held output (console.h: "Held output" says what is held and when it
+// goes out).  A fixed buffer, so that a signal handler may write it: `len`
+// bytes held, of them `out` already written by a flush under way.
 struct Held {
     static constexpr std::size_t cap = 1 << 14;
     char bytes[cap];
@@ -234,6 +227,7 @@ void boot(const BootOptions& options) {
                          static_cast<unsigned>(cfg.free_memory / 1024));
     }
     setup_drives(std::getenv("PC_DRIVES"));
+    use_disk(options.memory_disk ? DiskSide::memory : DiskSide::host);
 #ifdef PC_TEST_CRASH_TRIGGER
     const char* crash = std::getenv("PC_TEST_CRASH");
     c.crash_on = crash ? crash : "";

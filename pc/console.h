@@ -18,10 +18,19 @@
 // trimmed: each row as it scrolls off the top (or is blanked with the
 // whole screen), and at the end the final screen's rows down to the last
 // one that is not blank.  DOS standard output to a file or pipe is held
-// and written in blocks, and all of it before anything else is written,
-// before a wait for a key, a child and the end, before the layer changes
-// or removes an existing file or directory, and when a signal or a crash
-// ends the program (only SIGKILL leaves it unwritten).
+// (below).
+//
+// Held output
+//   Headless with standard output no terminal, DOS standard output is held
+//   back and written in blocks: a program that reports every step of its
+//   work (a line per file) costs a write per block instead of one per line.
+//   All that is held goes out before anything else is written to the host
+//   streams, before a wait for a key, a child and the end, before the layer
+//   changes or removes an existing file or directory (the host disk's
+//   changes, disk.h), so that what a program said before such a step is
+//   out if it dies there, and when a signal or a crash ends the program.
+//   So standard output shows, on every way out but SIGKILL, the bytes it
+//   showed when each line was written at once.
 //
 // Environment of the layer: PC_ADAPTER=ega|cga|mono picks the adapter,
 // PC_MEMORY=<KiB> the free memory, PC_DRIVES maps drives (dos.h),
@@ -44,6 +53,9 @@ struct BootOptions {
     // that must go out as written); the environment is left as it is, so
     // a program started through COMSPEC still gets the user's.
     bool headless = false;
+    // Run the DOS file services on a disk in memory instead of the host's
+    // files (disk.h: use_disk), every drive's root its root.
+    bool memory_disk = false;
 };
 
 // Starts the layer for a program: reads the layer's environment, resets the
@@ -86,13 +98,11 @@ void resume();
 // ---- used inside the layer -------------------------------------------------
 // Headless: a row is leaving the screen (scrolled off or blanked).
 void row_leaving(int row);
-// Writes the rows that have left the screen and the DOS standard output
-// held back, which still wait to be written (before a wait for a key or a
-// child process).
+// Writes the rows that have left the screen and the held output (above),
+// which still wait to be written (before a wait for a key or a child
+// process).
 void flush_rows_left();
-// Writes the DOS standard output held back (headless, standard output no
-// terminal): the layer does it before it changes or removes an existing
-// file or directory.
+// Writes the held output (above), for the host disk's changes.
 void flush_held_output();
 // The errno of the first write to the host's standard output that failed
 // (a full disk, /dev/full), or 0.

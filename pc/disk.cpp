@@ -23,8 +23,8 @@ namespace {
 // one that changes or removes an existing entry writes the held output
 // first (disk.h).
 class HostDisk final : public Disk {
-public:
-    int open(const Resolved& r, const char* given, int flags, bool create, Access access,
+protected:
+    int open_file(const Resolved& r, const char* given, int flags, bool create, Access access,
              struct stat& st) override {
         const bool writes = create || (flags & O_ACCMODE) != O_RDONLY;
         if (writes && r.last_exists) flush_held_output();
@@ -36,14 +36,14 @@ public:
         return fd;
     }
 
-    int mkdir(const Resolved& r) override {
+    int make_dir(const Resolved& r) override {
         DirChange added(r.host);
         if (::mkdir(r.host.c_str(), 0777) != 0) return fail(errno_to_dos(errno));
         added.done(true);
         return 0;
     }
 
-    int rmdir(const Resolved& r) override {
+    int remove_dir(const Resolved& r) override {
         flush_held_output();
         DirChange gone(r.host);
         if (::rmdir(r.host.c_str()) != 0) return fail(errno_to_dos(errno));
@@ -51,7 +51,7 @@ public:
         return 0;
     }
 
-    int rename(const Resolved& from, const Resolved& to) override {
+    int rename_file(const Resolved& from, const Resolved& to) override {
         flush_held_output();
         DirChange gone(from.host), added(to.host);
         // Never over a name another process took since the lookup.
@@ -62,7 +62,7 @@ public:
         return 0;
     }
 
-    int remove(const Resolved& r) override {
+    int remove_file(const Resolved& r) override {
         flush_held_output();
         DirChange gone(r.host);
         if (::unlink(r.host.c_str()) != 0) return fail(errno_to_dos(errno));
@@ -83,6 +83,22 @@ Choice& choice() {
 }
 
 }  // namespace
+
+int Disk::open(const Resolved& r, const char* given, int flags, bool create, Access access, struct stat& st) {
+    if (!may_open(r, given, access)) return -1;
+    return open_file(r, given, flags, create, access, st);
+}
+
+int Disk::mkdir(const Resolved& r, const char* given) { return may_change(r, given) ? make_dir(r) : -1; }
+
+int Disk::rmdir(const Resolved& r, const char* given) { return may_change(r, given) ? remove_dir(r) : -1; }
+
+int Disk::rename(const Resolved& from, const char* from_given, const Resolved& to, const char* to_given) {
+    if (!may_change(from, from_given) || !may_change(to, to_given)) return -1;
+    return rename_file(from, to);
+}
+
+int Disk::remove(const Resolved& r, const char* given) { return may_change(r, given) ? remove_file(r) : -1; }
 
 Disk& host_disk() {
     static HostDisk disk;

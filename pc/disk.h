@@ -12,12 +12,10 @@
 // host_files.h) are the same on every disk: a program cannot tell them
 // apart through dos.h.
 //
-// Held-output rule: on the host disk, each call that changes or removes
-// an existing file or directory (an open for writing of a file that
-// exists, a rename, a delete, a rmdir) first writes the DOS standard
-// output held back (console.h), so that what a program said before such a
-// step is out if it dies there.  The other disks change nothing on the
-// host and write nothing out.
+// The host disk's calls that change or remove an existing file or
+// directory (an open for writing of a file that exists, a rename, a
+// delete, a rmdir) write the held output first (console.h, "Held
+// output"); the other disks change nothing on the host.
 #pragma once
 
 #include <dirent.h>
@@ -86,16 +84,25 @@ public:
     // memory has none).
     virtual bool host_beneath() const { return true; }
 
-    // The changes, each after the room's own checks (names, twins, the
-    // identity rules' may_open / may_change); they return as the room does
-    // (a descriptor or -1, 0 or -1) with the DOS error set.
-    // open: host open(2) flags; st is the opened file's status.
-    virtual int open(const Resolved& r, const char* given, int flags, bool create, Access access,
-                     struct stat& st) = 0;
-    virtual int mkdir(const Resolved& r) = 0;
-    virtual int rmdir(const Resolved& r) = 0;
-    virtual int rename(const Resolved& from, const Resolved& to) = 0;
-    virtual int remove(const Resolved& r) = 0;
+    // The changes, each after the room's own checks (names, twins): the
+    // identity rules of host_files.h first (may_open, may_change: one of
+    // them refusing touches nothing), then the disk's own change.  They
+    // return as the room does (a descriptor or -1, 0 or -1) with the DOS
+    // error set; `given` is the path as the program gave it, for a refusal.
+    // open: host open(2) flags; st gets the opened file's status.
+    int open(const Resolved& r, const char* given, int flags, bool create, Access access, struct stat& st);
+    int mkdir(const Resolved& r, const char* given);
+    int rmdir(const Resolved& r, const char* given);
+    int rename(const Resolved& from, const char* from_given, const Resolved& to, const char* to_given);
+    int remove(const Resolved& r, const char* given);
+
+protected:
+    virtual int open_file(const Resolved& r, const char* given, int flags, bool create, Access access,
+                          struct stat& st) = 0;
+    virtual int make_dir(const Resolved& r) = 0;
+    virtual int remove_dir(const Resolved& r) = 0;
+    virtual int rename_file(const Resolved& from, const Resolved& to) = 0;
+    virtual int remove_file(const Resolved& r) = 0;
 };
 
 // The disk in use.

@@ -34,10 +34,7 @@ int free_handle() {
 }
 
 // Opens (with `create`: creates or empties) the file a DOS path names on
-// the disk in use and gives it a handle.  The path's checks come first:
-// the root itself, a directory or a missing file, case twins for a write,
-// a name this run removed, and the identity rules (may_open), so that
-// nothing is touched when one refuses.  found (when given) gets the host
+// the disk in use and gives it a handle.  found (when given) gets the host
 // name and twins of the path.
 int open_host(const char* path, int flags, bool create, HostName* found = nullptr) {
     present_polled();  // the screen keeps up with a program that works through files
@@ -60,8 +57,9 @@ int open_host(const char* path, int flags, bool create, HostName* found = nullpt
     const Access access = !writes ? Access::input
                           : create || (flags & O_ACCMODE) == O_WRONLY ? Access::output
                                                                       : Access::update;
-    if (!may_open(r, path, access)) return -1;
-    // A directory is refused (error 5) by the disk, for reading as for writing.
+    // An output over an input, a FIFO or device, a link to nothing or a
+    // file outside a mapped drive is refused before anything is touched; a
+    // directory too, for reading as for writing (error 5).
     struct stat st;
     int fd = disk().open(r, path, flags, create, access, st);
     if (fd < 0) return -1;
@@ -217,8 +215,7 @@ int dos_rename(const char* from, const char* to) {
     Resolved b = resolve(to);
     if (!b.ok) return -1;
     if (b.last_exists || b.parts.empty()) return fail(5);
-    if (!may_change(a, from) || !may_change(b, to)) return -1;
-    return disk().rename(a, b);
+    return disk().rename(a, from, b, to);
 }
 
 int dos_delete(const char* path) {
@@ -229,8 +226,7 @@ int dos_delete(const char* path) {
     if (!r.ok) return -1;
     if (!r.last_exists || r.parts.empty()) return fail(2);
     if (is_dir(r.host) || refuse_twins(r)) return fail(5);
-    if (!may_change(r, path)) return -1;
-    return disk().remove(r);
+    return disk().remove(r, path);
 }
 
 File& File::operator=(File&& o) noexcept {

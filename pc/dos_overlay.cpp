@@ -185,20 +185,21 @@ public:
         });
     }
 
-    int open(const Resolved& r, const char*, int flags, bool, Access, struct stat& st) override {
+protected:
+    int open_file(const Resolved& r, const char*, int flags, bool, Access, struct stat& st) override {
         if (is_dir(r.host)) return fail(5);
-        int fd = open_file(r, flags);
+        int fd = open_node(r, flags);
         if (fd >= 0 && ::fstat(fd, &st) != 0) st = {};
         return fd;
     }
 
-    int mkdir(const Resolved& r) override {
+    int make_dir(const Resolved& r) override {
         nodes_[r.host] = Node{Held::dir, nullptr, false, std::time(nullptr)};
         add(DryAction::make_dir, r);
         return 0;
     }
 
-    int rmdir(const Resolved& r) override {
+    int remove_dir(const Resolved& r) override {
         // Empty as the store shows it: no host entry left that is not gone
         // (hidden ones too, as the host would refuse them), and none of
         // the store's own.
@@ -220,7 +221,7 @@ public:
         return 0;
     }
 
-    int rename(const Resolved& from, const Resolved& to) override {
+    int rename_file(const Resolved& from, const Resolved& to) override {
         auto it = nodes_.find(from.host);
         Node moved;
         if (it != nodes_.end() && it->second.kind == Held::file) {
@@ -243,12 +244,13 @@ public:
         return 0;
     }
 
-    int remove(const Resolved& r) override {
+    int remove_file(const Resolved& r) override {
         take_away(r.host);
         add(DryAction::delete_file, r);
         return 0;
     }
 
+public:
     void exec(const std::string& program, const std::vector<std::string>& args, const std::string& directory) {
         Action a;
         a.what.kind = DryAction::run_command;
@@ -318,7 +320,7 @@ private:
             nodes_.erase(host);
     }
 
-    int open_file(const Resolved& r, int flags) {
+    int open_node(const Resolved& r, int flags) {
         const int access = flags & O_ACCMODE;
         auto it = nodes_.find(r.host);
         Node* node = it != nodes_.end() && it->second.kind == Held::file ? &it->second : nullptr;

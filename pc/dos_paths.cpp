@@ -166,8 +166,7 @@ int dos_mkdir(const char* path) {
     Resolved r = resolve(path);
     if (!r.ok) return -1;
     if (r.last_exists || r.parts.empty()) return fail(5);
-    if (!may_change(r, path)) return -1;
-    return disk().mkdir(r);
+    return disk().mkdir(r, path);
 }
 
 int dos_rmdir(const char* path) {
@@ -177,8 +176,7 @@ int dos_rmdir(const char* path) {
     if (!r.ok) return -1;
     if (!r.last_exists || !is_dir(r.host)) return fail(3);
     if (r.parts.empty() || refuse_twins(r)) return fail(5);
-    if (!may_change(r, path)) return -1;
-    return disk().rmdir(r);
+    return disk().rmdir(r, path);
 }
 
 bool dos_is_dir(const char* path) {

@@ -1,5 +1,6 @@
-// The rooms of the DOS services call these around every host file they
-// open, create, rename or delete (host_files.h says the rules).
+// The disk interface (disk.h) calls these around every file it opens,
+// creates, renames or deletes, and the room of the handles as each handle
+// is opened and closed (host_files.h says the rules).
 #pragma once
 
 #include <sys/stat.h>

@@ -1,11 +1,12 @@
-// The in-process test harness: a fresh machine, a scratch directory as
-// every drive, scripted keys and captured console output.
+// The in-process test harness: a fresh machine, a scratch directory (or a
+// disk in memory) as every drive, scripted keys and captured console output.
 #include "pc/testing/harness.h"
 
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -13,27 +14,41 @@
 
 namespace pc::testing {
 
-Harness::Harness(const Config& cfg) {
-    char tmpl[] = "/tmp/pc-harness-XXXXXX";
-    if (!::mkdtemp(tmpl)) throw std::runtime_error("cannot create a scratch directory");
-    dir_ = tmpl;
+Harness::Harness(const Config& cfg, DiskSide side) : side_(side) {
+    if (side == DiskSide::host) {
+        char tmpl[] = "/tmp/pc-harness-XXXXXX";
+        if (!::mkdtemp(tmpl)) throw std::runtime_error("cannot create a scratch directory");
+        dir_ = tmpl;
+    } else {
+        dir_ = "/";
+    }
     enter_harness();
     reset(cfg);
     reset_keyboard();
-    map_all_drives(dir_);
+    if (side == DiskSide::host)
+        map_all_drives(dir_);
+    else
+        use_disk(DiskSide::memory);
 }
 
 Harness::~Harness() {
     reset_all(config());
+    use_disk(DiskSide::host);
     setup_drives(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    if (side_ == DiskSide::host) {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
     clear_captured_output();
 }
 
-std::string Harness::path(const std::string& rel) const { return dir_ + "/" + rel; }
+std::string Harness::path(const std::string& rel) const { return dir_ == "/" ? "/" + rel : dir_ + "/" + rel; }
 
 void Harness::write_file(const std::string& rel, const std::string& bytes) const {
+    if (side_ == DiskSide::memory) {
+        if (!put_file(rel, bytes)) throw std::runtime_error("cannot put " + rel + " on the disk in memory");
+        return;
+    }
     std::filesystem::path p(path(rel));
     if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
@@ -42,6 +57,11 @@ void Harness::write_file(const std::string& rel, const std::string& bytes) const
 }
 
 std::string Harness::read_file(const std::string& rel) const {
+    if (side_ == DiskSide::memory) {
+        std::optional<std::string> bytes = file_bytes(rel);
+        if (!bytes) throw std::runtime_error("no file " + rel + " on the disk in memory");
+        return *bytes;
+    }
     std::ifstream in(path(rel), std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path(rel));
     std::ostringstream ss;
@@ -50,6 +70,7 @@ std::string Harness::read_file(const std::string& rel) const {
 }
 
 bool Harness::exists(const std::string& rel) const {
+    if (side_ == DiskSide::memory) return file_bytes(rel) || dos_is_dir(("C:\\" + rel).c_str());
     std::error_code ec;
     return std::filesystem::exists(path(rel), ec);
 }

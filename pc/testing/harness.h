@@ -9,6 +9,7 @@
 #include <string>
 
 #include "pc/console.h"
+#include "pc/disk.h"
 #include "pc/dos.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
@@ -18,9 +19,13 @@ namespace pc::testing {
 class Harness {
 public:
     // Resets the whole machine with cfg, makes a new empty scratch directory
-    // and maps every drive onto it (current directory = its root).
-    explicit Harness(const Config& cfg = Config{});
-    ~Harness();  // removes the scratch directory, resets the machine
+    // and maps every drive onto it (current directory = its root).  With
+    // DiskSide::memory the DOS services run on a new, empty disk in memory
+    // instead (disk.h), every drive's root its root, and no scratch
+    // directory is made: dir() is "/", and write_file, read_file and exists
+    // reach the files on that disk.
+    explicit Harness(const Config& cfg = Config{}, DiskSide side = DiskSide::host);
+    ~Harness();  // removes the scratch directory, resets the machine (on the host's files again)
     Harness(const Harness&) = delete;
     Harness& operator=(const Harness&) = delete;
 
@@ -55,6 +60,7 @@ public:
 
 private:
     std::string dir_;
+    DiskSide side_;
 };
 
 // Every entry below the host folder dir, by its host path: a regular

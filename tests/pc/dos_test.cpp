@@ -138,7 +138,7 @@ TEST(DosFind, ListsDosNamesAndAliasesAndDirectoriesOnRequest) {
 }
 
 TEST(DosFind, SnapshotStaysStableWhileFilesAreRenamed) {
-    Harness h;
+    Harness h(pc::Config{}, pc::DiskSide::memory);
     for (const char* f : {"A.SD", "B.SD", "C.SD"}) h.write_file(f, "x");
     Names seen;
     pc::FindData fd;

@@ -18,7 +18,7 @@ using pc::DosLineReader;
 
 Lines read_all(const std::string& bytes, std::size_t max_chars, DosLineReader::AtEnd at_end,
                std::size_t buffer = 4096) {
-    pc::testing::Harness h;
+    pc::testing::Harness h(pc::Config{}, pc::DiskSide::memory);  // the bytes matter, not where they are
     h.write_file("T.TXT", bytes);
     pc::File f(pc::dos_open("T.TXT"));
     DosLineReader rd(f.handle(), at_end, buffer);
