@@ -54,7 +54,7 @@ bool list_name(LineReader& rd, std::string& name) {
 }
 
 void wait_help_key() {
-    if (key_wait() == key_esc) common_exit();
+    if (key_wait() == pc::key::esc) common_exit();
 }
 
 // The words of the command line, split at blanks and tabs as DOS hands

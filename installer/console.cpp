@@ -169,7 +169,7 @@ int poll_key() {
     if (c == 0) {
         // The scan code of an extended key follows its 0 at once.
         int s = pc::dos_direct_input();
-        return 128 + (s < 0 ? pc::dos_wait_input() : s);
+        return pc::key::extended(static_cast<std::uint8_t>(s < 0 ? pc::dos_wait_input() : s));
     }
     return c;
 }

@@ -9,20 +9,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "pc/keyboard.h"
 #include "pc/machine.h"
 
 namespace install {
 
-// Key codes: an ordinary key gives its character code, an extended key 128
-// plus its scan code.
-namespace key {
-constexpr int ctrl_a = 1, ctrl_c = 3, ctrl_d = 4, ctrl_f = 6, backspace = 8,
-              enter = 13, ctrl_s = 19, esc = 27;
-constexpr int home = 128 + 0x47, left = 128 + 0x4B, right = 128 + 0x4D,
-              end = 128 + 0x4F, ins = 128 + 0x52, del = 128 + 0x53,
-              ctrl_left = 128 + 0x73, ctrl_right = 128 + 0x74,
-              ctrl_end = 128 + 0x75, ctrl_home = 128 + 0x77;
-}  // namespace key
+namespace key = pc::key;
 
 using pc::attr_normal;
 using pc::attr_reverse;

@@ -24,9 +24,30 @@ constexpr std::uint8_t home = 0x47, up = 0x48, pgup = 0x49, left = 0x4B,
                        right = 0x4D, end = 0x4F, down = 0x50, pgdn = 0x51,
                        ins = 0x52, del = 0x53;
 constexpr std::uint8_t ctrl_left = 0x73, ctrl_right = 0x74, ctrl_end = 0x75,
-                       ctrl_pgdn = 0x76, ctrl_home = 0x77, ctrl_pgup = 0x84;
+                       ctrl_pgdn = 0x76, ctrl_home = 0x77, ctrl_pgup = 0x84,
+                       ctrl_up = 0x8D, ctrl_down = 0x91;
 constexpr std::uint8_t shift_tab = 0x0F;
 }  // namespace scan
+
+// Key codes as the programs read them (dos_read_key): an ordinary key as
+// its character code, control characters included, and an extended key as
+// 80h plus its scan code.
+namespace key {
+constexpr int extended(std::uint8_t scan_code) { return 0x80 + scan_code; }
+constexpr int ctrl_a = 0x01, ctrl_c = 0x03, ctrl_d = 0x04, ctrl_e = 0x05, ctrl_f = 0x06,
+              ctrl_g = 0x07, backspace = 0x08, tab = 0x09, ctrl_j = 0x0A, enter = 0x0D,
+              ctrl_s = 0x13, ctrl_v = 0x16, ctrl_w = 0x17, ctrl_x = 0x18, ctrl_y = 0x19,
+              esc = 0x1B;
+constexpr int f1 = extended(scan::f1), f2 = extended(scan::f2), f3 = extended(scan::f3);
+constexpr int home = extended(scan::home), up = extended(scan::up), pgup = extended(scan::pgup),
+              left = extended(scan::left), right = extended(scan::right), end = extended(scan::end),
+              down = extended(scan::down), pgdn = extended(scan::pgdn), ins = extended(scan::ins),
+              del = extended(scan::del);
+constexpr int ctrl_left = extended(scan::ctrl_left), ctrl_right = extended(scan::ctrl_right),
+              ctrl_end = extended(scan::ctrl_end), ctrl_pgdn = extended(scan::ctrl_pgdn),
+              ctrl_home = extended(scan::ctrl_home), ctrl_up = extended(scan::ctrl_up),
+              ctrl_down = extended(scan::ctrl_down), shift_tab = extended(scan::shift_tab);
+}  // namespace key
 
 // DOS function 06h with DL = FFh: returns the next byte if one is ready,
 // else -1 (the zero flag).  Never waits.  When the key source is exhausted

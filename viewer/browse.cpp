@@ -14,8 +14,7 @@ namespace viewer {
 namespace {
 
 // Key codes: the character, or 80h + the scan code of an extended key.
-constexpr int k_ctrl_c = 0x03, k_tab = 0x09, k_enter = 0x0D, k_esc = 0x1B;
-constexpr int ext(std::uint8_t scan) { return 0x80 + scan; }
+namespace key = pc::key;
 
 constexpr std::uint16_t status_attr = 0x7000;  // black on light grey
 constexpr std::uint16_t win_attr = 0x1F00;     // bright white on blue
@@ -23,7 +22,7 @@ constexpr std::uint16_t title_attr = 0x1E00;   // yellow on blue
 
 int read_key() {
     int c = pc::dos_wait_input();
-    if (c == 0) return ext(static_cast<std::uint8_t>(pc::dos_wait_input()));
+    if (c == 0) return key::extended(static_cast<std::uint8_t>(pc::dos_wait_input()));
     return c;
 }
 
@@ -188,12 +187,12 @@ int Browser::window(const std::string& title, const std::vector<std::string>& li
             if (int(where.size()) <= w - 4) scr.text(r0 + h - 1, c0 + w - 2 - int(where.size()), where, win_attr, w);
         }
         int k = read_key();
-        if (k == ext(pc::scan::up)) top = std::max(0, top - 1);
-        else if (k == ext(pc::scan::down)) top = std::min(last_top, top + 1);
-        else if (k == ext(pc::scan::pgup)) top = std::max(0, top - body);
-        else if (k == ext(pc::scan::pgdn)) top = std::min(last_top, top + body);
-        else if (k == ext(pc::scan::home)) top = 0;
-        else if (k == ext(pc::scan::end)) top = last_top;
+        if (k == key::up) top = std::max(0, top - 1);
+        else if (k == key::down) top = std::min(last_top, top + 1);
+        else if (k == key::pgup) top = std::max(0, top - body);
+        else if (k == key::pgdn) top = std::min(last_top, top + body);
+        else if (k == key::home) top = 0;
+        else if (k == key::end) top = last_top;
         else {
             scr.restore(under);
             return k;
@@ -209,33 +208,33 @@ bool Browser::step(int key) {
         int next = 0;
         const int before = shown_;
         switch (k) {
-        case k_esc: return false;
+        case key::esc: return false;
         // Ctrl-C typed on a terminal leaves as Esc does, and the designs
         // after this one are not shown.
-        case k_ctrl_c:
+        case key::ctrl_c:
             if (!pc::keys_from_terminal()) break;
             quit_ = true;
             return false;
-        case ext(pc::scan::right): case ext(pc::scan::down): case ext(pc::scan::pgdn): case k_tab: case ' ': case '+':
+        case key::right: case key::down: case key::pgdn: case key::tab: case ' ': case '+':
             shown_ = shown_ + 1 >= n ? -1 : shown_ + 1;
             break;
-        case ext(pc::scan::left): case ext(pc::scan::up): case ext(pc::scan::pgup): case ext(pc::scan::shift_tab): case '-':
+        case key::left: case key::up: case key::pgup: case key::shift_tab: case '-':
             shown_ = shown_ < 0 ? n - 1 : shown_ - 1;
             break;
-        case ext(pc::scan::home): shown_ = -1; break;
-        case ext(pc::scan::end): shown_ = n - 1; break;
+        case key::home: shown_ = -1; break;
+        case key::end: shown_ = n - 1; break;
         // Ctrl and an arrow: the view of a design that the screen cannot
         // hold moves by a row or a column (Ctrl-Up 8Dh, Ctrl-Down 91h).
-        case ext(0x8D): --scroll_r_; break;
-        case ext(0x91): ++scroll_r_; break;
-        case ext(pc::scan::ctrl_left): --scroll_c_; break;
-        case ext(pc::scan::ctrl_right): ++scroll_c_; break;
+        case key::ctrl_up: --scroll_r_; break;
+        case key::ctrl_down: ++scroll_r_; break;
+        case key::ctrl_left: --scroll_c_; break;
+        case key::ctrl_right: ++scroll_c_; break;
         case 's': case 'S': status_over_design = !status_over_design; break;
-        case 'v': case 'V': case k_enter: case ext(pc::scan::f2):
+        case 'v': case 'V': case key::enter: case key::f2:
             next = window(shown_ < 0 ? "Variables of the design" : "Variables of " + box_name(std::size_t(shown_)),
                           variable_lines(ws_, shown_, dic_));
             break;
-        case 't': case 'T': case ext(pc::scan::f3):
+        case 't': case 'T': case key::f3:
             next = window("Local tables", table_lines(ws_));
             break;
         case 'd': case 'D':
@@ -245,7 +244,7 @@ bool Browser::step(int key) {
         case 'i': case 'I':
             next = window(shown_ < 0 ? name_ : box_name(std::size_t(shown_)), box_lines(ws_, shown_));
             break;
-        case ext(pc::scan::f1): case '?':
+        case key::f1: case '?':
             next = window("Keys", {
                 "Right Down PgDn Tab Space +   next box",
                 "Left Up PgUp Shift-Tab -      previous box",
@@ -269,7 +268,7 @@ bool Browser::step(int key) {
         draw();
         // A window closed by a key that means something on the design
         // hands that key on (V, T, I and the stepping keys).
-        k = (next == k_esc || next == k_enter || next == ' ') ? 0 : next;
+        k = (next == key::esc || next == key::enter || next == ' ') ? 0 : next;
     }
     return true;
 }

@@ -186,7 +186,7 @@ int key_poll() {
     int c = pc::dos_direct_input();
     if (c == 0) {
         int s = pc::dos_direct_input();
-        return s < 0 ? 128 : 128 + s;
+        return pc::key::extended(static_cast<std::uint8_t>(s < 0 ? 0 : s));
     }
     return c;
 }

@@ -8,13 +8,13 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "pc/keyboard.h"
 #include "pc/machine.h"
 
 namespace qv {
 
 using pc::attr_normal;
 using pc::attr_reverse;
-constexpr int key_esc = 27;
 
 // Reads the screen size and the adapter from the BIOS data area, the
 // cursor position of page 0, and the start attribute under the cursor

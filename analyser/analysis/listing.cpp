@@ -321,7 +321,7 @@ void pause_prompt(int key) {
         key = key_wait();
         key = pc::ascii_upper(key);
     }
-    if (key == key_esc) common_exit();
+    if (key == pc::key::esc) common_exit();
     if (key == 'C')
         opt_S = false;
     else if (key == 'S')

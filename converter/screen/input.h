@@ -11,17 +11,9 @@
 #include <cstdint>
 
 #include "converter/screen/window.h"
+#include "pc/keyboard.h"
 
-namespace key {
-constexpr int ctrl_a = 0x01, ctrl_c = 0x03, ctrl_d = 0x04, ctrl_e = 0x05, ctrl_f = 0x06,
-              ctrl_g = 0x07, backspace = 0x08, ctrl_j = 0x0A, enter = 0x0D,
-              ctrl_s = 0x13, ctrl_v = 0x16, ctrl_w = 0x17, ctrl_x = 0x18,
-              ctrl_y = 0x19, esc = 0x1B;
-constexpr int f1 = 0xBB, home = 0xC7, up = 0xC8, pgup = 0xC9, left = 0xCB,
-              right = 0xCD, end = 0xCF, down = 0xD0, pgdn = 0xD1, ins = 0xD2,
-              del = 0xD3, ctrl_left = 0xF3, ctrl_right = 0xF4,
-              ctrl_end = 0xF5, ctrl_pgdn = 0xF6;
-}  // namespace key
+namespace key = pc::key;
 
 // The next key, or 0 when none is waiting; never waits.
 int poll_key();
