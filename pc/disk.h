@@ -83,6 +83,11 @@ public:
     // Whether the host's files are beneath the disk's own (the disk in
     // memory has none).
     virtual bool host_beneath() const { return true; }
+    // The status of a file the disk holds itself, when the identity rules
+    // of host_files.h hold for it as for a host file (the disk in memory:
+    // its files are the files): true with st set.  False for the dry-run
+    // view, whose files stand for the host files they replace.
+    virtual bool own_file_status(const std::string&, struct stat&) const { return false; }
 
     // The changes, each after the room's own checks (names, twins): the
     // identity rules of host_files.h first (may_open, may_change: one of

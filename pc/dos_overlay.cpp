@@ -150,6 +150,12 @@ public:
 
     bool own_entries() const override { return true; }
     bool host_beneath() const override { return over_host_; }
+    bool own_file_status(const std::string& host, struct stat& st) const override {
+        if (over_host_) return false;
+        auto it = nodes_.find(host);
+        return it != nodes_.end() && it->second.kind == Held::file && it->second.mem &&
+               ::fstat(it->second.mem->get(), &st) == 0;
+    }
 
     void adjust_names(const std::string& dir, const std::string& upper, std::set<std::string>& names) const override {
         const std::string base = dir == "/" ? std::string() : dir;

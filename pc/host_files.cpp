@@ -179,7 +179,13 @@ void clear_refusal() { files().refusal.clear(); }
 
 bool may_open(const Resolved& r, const char* given, Access access) {
     const bool writes = access != Access::input;
-    if (disk().held(r.host) != Held::none) return true;  // the disk's own file
+    if (const Held held = disk().held(r.host); held != Held::none) {
+        // The disk's own file: checked by its identity where that is the
+        // file (the disk in memory), else a stand-in for a host file.
+        struct stat st;
+        if (held == Held::file && disk().own_file_status(r.host, st)) return check_kind(st, given, access);
+        return true;
+    }
     if (!r.last_exists) {
         if (writes && !inside_drive(r.drive, r.host, false)) return refuse(outside_text(given, r.drive));
         return true;
@@ -249,8 +255,9 @@ void handle_opened(int handle, const struct stat& st, const Resolved& r, const c
     HandleFile& h = f.handles[handle];
     const bool writes = access == Access::output;
     h = HandleFile{access != Access::update, writes, false, st.st_ino != 0, id_of(st), r.host, given};
-    // A memory file of the disk in use stands for the host file it holds.
-    if (disk().held(r.host) != Held::none) {
+    // A memory file of the dry-run view stands for the host file it holds.
+    struct stat own;
+    if (disk().held(r.host) != Held::none && !disk().own_file_status(r.host, own)) {
         h.open = false;
         return;
     }
@@ -436,7 +443,7 @@ bool lock_for_change(int handle) {
     clear_refusal();
     if (handle < 0 || handle >= handle_count || !d().handles[handle].open()) return refuse("no file open");
     HandleFile& h = f.handles[handle];
-    if (!h.open) return true;  // a memory file of the dry run: no other run sees it
+    if (!h.open) return true;  // a memory file of the dry-run view: no other run sees it
     if (h.locked) return true;
     // The handle's own descriptor takes the lock; at the handle's close it
     // is kept open, holding the lock, until release_locks().
@@ -448,7 +455,7 @@ bool lock_for_change(int handle) {
     h.locked = true;
     // The lock is on the file that was read; the name must still lead to it.
     struct stat st;
-    if (::stat(h.host.c_str(), &st) != 0 || !(id_of(st) == h.id))
+    if (!(disk().own_file_status(h.host, st) || ::stat(h.host.c_str(), &st) == 0) || !(id_of(st) == h.id))
         return refuse(h.given + " was replaced by another run while it was read");
     return true;
 }

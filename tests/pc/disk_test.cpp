@@ -9,6 +9,7 @@
 
 #include "pc/disk.h"
 #include "pc/dos_overlay.h"
+#include "pc/host_files.h"
 #include "pc/testing/harness.h"
 
 namespace {
@@ -103,6 +104,21 @@ TEST(MemoryDisk, CaseTwinsAreNotChanged) {
     EXPECT_EQ(pc::dos_delete("a.SD"), -1);
     EXPECT_EQ(h.read_file("a.sd"), "lower");
     EXPECT_EQ(h.read_file("A.SD"), "upper");
+}
+
+// The identity rules hold for the disk's files as for the host's: no
+// output over a file the run reads, and a change's lock on what was read.
+TEST(MemoryDisk, OutputsNeverOverInputs) {
+    Harness h(pc::Config{}, pc::DiskSide::memory);
+    h.write_file("ORDERS.TEM", "template");
+    pc::File in(pc::dos_open("ORDERS.TEM"));
+    ASSERT_TRUE(in.ok());
+    EXPECT_TRUE(pc::lock_for_change(in.handle())) << pc::refusal();
+    EXPECT_EQ(pc::dos_create("orders.tem"), -1);
+    EXPECT_EQ(pc::dos_error(), 5);
+    EXPECT_NE(pc::refusal().find("which this run reads"), std::string::npos) << pc::refusal();
+    EXPECT_EQ(h.read_file("ORDERS.TEM"), "template");
+    ASSERT_TRUE(write_new("ORDERS.LST", "listing"));
 }
 
 // The dry-run view is one of the host's files: on the disk in memory the
