@@ -41,19 +41,12 @@ void reset_console() { con = console_state{}; }
 
 void init_console() {
     reset_console();
-    std::uint16_t seg = 0xB800;
-    if (pc::peekw(pc::bda::seg, pc::bda::crtc_port) == 0x3B4) {
-        seg = 0xB000;
-    } else {
-        int cols = pc::peekw(pc::bda::seg, pc::bda::columns);
-        int page = pc::peekw(pc::bda::seg, pc::bda::page_size);
-        if (cols > 0 && cols <= 255) {
-            con.cols = cols;
-            int rows = page / (2 * cols);
-            if (rows > 0) con.rows = std::min({rows, 255, video_cells / cols});
-        }
+    const pc::BiosScreen screen = pc::bios_screen();
+    if (screen.cols > 0 && screen.cols <= 255) {
+        con.cols = screen.cols;
+        if (screen.rows > 0) con.rows = std::min({screen.rows, 255, video_cells / screen.cols});
     }
-    con.video = pc::video_ram(seg);
+    con.video = pc::video_ram(screen.segment);
 
     int r = 0, c = 0;
     pc::get_cursor(r, c);

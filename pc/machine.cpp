@@ -244,6 +244,20 @@ std::uint16_t* video_ram(std::uint16_t seg) {
 
 std::uint16_t video_segment() { return m().cfg.adapter == Adapter::mono ? 0xB000 : 0xB800; }
 
+BiosScreen bios_screen() {
+    BiosScreen b;
+    b.mono = peekw(bda::seg, bda::crtc_port) == 0x3B4;
+    if (b.mono) {
+        b.segment = 0xB000;
+        b.rows = 25;
+        b.cols = 80;
+        return b;
+    }
+    b.cols = peekw(bda::seg, bda::columns);
+    if (b.cols > 0) b.rows = peekw(bda::seg, bda::page_size) / (2 * b.cols);
+    return b;
+}
+
 int screen_rows() {
     int cols = screen_cols();
     // The page's rows, at most the video memory's: one division, as the

@@ -48,6 +48,18 @@ void pokew(std::uint16_t seg, std::uint16_t off, std::uint16_t v);
 std::uint16_t* video_ram(std::uint16_t seg);
 // The segment of the installed adapter: B000h for mono, else B800h.
 std::uint16_t video_segment();
+// The text screen a program finds in the BIOS data area when it starts:
+// monochrome when the CRT controller is at 3B4h, with the video segment
+// that goes with it.  A monochrome screen is 80 x 25; a colour one has the
+// columns word and the rows of its page size, 0 where the data area gives
+// none.  Each program keeps its own limits on top of these.
+struct BiosScreen {
+    bool mono = false;
+    std::uint16_t segment = 0xB800;
+    int rows = 0;
+    int cols = 0;
+};
+BiosScreen bios_screen();
 // Cell (0-based row/col) of the active page of the installed adapter.
 std::uint16_t screen_cell(int row, int col);
 // The screen_cols() cells of one row of the active page, or nullptr for a

@@ -54,17 +54,10 @@ void sync_cursor() {
 
 void con_init() {
     con = Console{};
-    bool mono = pc::peekw(pc::bda::seg, pc::bda::crtc_port) == 0x3B4;
-    con.cells = pc::video_ram(mono ? 0xB000 : 0xB800);
-    if (mono) {
-        con.rows = 25;
-        con.cols = 80;
-    } else {
-        int cols = pc::peekw(pc::bda::seg, pc::bda::columns);
-        int page = pc::peekw(pc::bda::seg, pc::bda::page_size);
-        if (cols > 0) con.cols = cols;
-        if (cols > 0 && page / (2 * cols) > 0) con.rows = page / (2 * cols);
-    }
+    const pc::BiosScreen screen = pc::bios_screen();
+    con.cells = pc::video_ram(screen.segment);
+    if (screen.cols > 0) con.cols = screen.cols;
+    if (screen.rows > 0) con.rows = screen.rows;
     // The video memory of one adapter holds 16384 cells; a BIOS data area
     // claiming more is not believed.
     if (con.cols > 16384) con.cols = 80;

@@ -77,7 +77,7 @@ void video_init() {
     const std::uint8_t col = pc::peekb(0x0040, static_cast<std::uint16_t>(0x50 + 2 * page));
     const std::uint8_t row = pc::peekb(0x0040, static_cast<std::uint16_t>(0x51 + 2 * page));
     gotorc(row + 1, col + 1);
-    vid_seg = vid_crtc == 0x3B4 ? 0xB000 : 0xB800;
+    vid_seg = pc::bios_screen().segment;
     vid_attr = 0x0F00;
     vid_snow = (vid_seg == 0xB800 && !ega_present()) ? 1 : 0;
 }
