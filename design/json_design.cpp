@@ -18,6 +18,7 @@
 #include "pc/dos_path_pieces.h"
 #include "pc/host_name_text.h"
 #include "pc/printable.h"
+#include "pc/utf8.h"
 
 namespace design {
 
@@ -48,18 +49,13 @@ const std::unordered_map<char32_t, std::uint8_t>& byte_of() {
 bool decode_utf8(const std::string& s, std::vector<char32_t>& out) {
     out.clear();
     for (std::size_t i = 0; i < s.size();) {
+        const std::size_t n = pc::utf8_sequence_at(s, i);
+        if (n == 0) return false;
         auto b = static_cast<unsigned char>(s[i]);
-        int n = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-        if (n < 0) return false;
-        char32_t c = n == 0 ? b : n == 1 ? (b & 0x1F) : n == 2 ? (b & 0x0F) : (b & 0x07);
-        for (int k = 1; k <= n; ++k) {
-            if (i + std::size_t(k) >= s.size()) return false;
-            auto cb = static_cast<unsigned char>(s[i + std::size_t(k)]);
-            if ((cb & 0xC0) != 0x80) return false;
-            c = (c << 6) | (cb & 0x3F);
-        }
+        char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+        for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
         out.push_back(c);
-        i += std::size_t(n) + 1;
+        i += n;
     }
     return true;
 }

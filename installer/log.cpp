@@ -11,6 +11,7 @@
 #include "pc/cp437.h"
 #include "pc/host_files.h"
 #include "pc/printable.h"
+#include "pc/utf8.h"
 
 namespace install {
 
@@ -22,18 +23,6 @@ std::string log_path;
 bool holding = false;
 std::string held;
 std::string failed;
-
-bool valid_utf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        auto c = static_cast<unsigned char>(s[i]);
-        std::size_t n = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 4;
-        if (n == 4 || i + n >= s.size()) return false;
-        for (std::size_t k = 1; k <= n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += n + 1;
-    }
-    return true;
-}
 
 bool control(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
@@ -167,7 +156,7 @@ void install_end_handlers() {
 // C1 controls) as \xHH; a text of code page 437 gets its other bytes as
 // their glyphs.
 std::string shown(std::string_view text) {
-    if (valid_utf8(text)) return pc::printable(text);
+    if (pc::utf8_valid(text)) return pc::printable(text);
     std::string out;
     for (char c : text)
         out += control(static_cast<unsigned char>(c)) ? pc::printable(std::string_view(&c, 1))

@@ -16,6 +16,20 @@ bool ascii_same(std::string_view a, std::string_view b) {
     return true;
 }
 
+namespace {
+
+// A byte no DOS name holds: a control, 7Fh and above (host names in other
+// encodings could not be shown as the same name), or one of DOS's
+// separators and wildcards.  The blank is a matter of each caller: an 8.3
+// name cannot hold one, an alias drops it.
+bool dos_forbidden(char c) {
+    static constexpr std::string_view separators = "\"*+,/:;<=>?[\\]|";
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u >= 0x7F || separators.find(c) != std::string_view::npos;
+}
+
+}  // namespace
+
 bool dos_name_ok(std::string_view n) {
     if (n.empty() || n[0] == '.' || n.back() == '.') return false;
     std::size_t dot = n.find('.');
@@ -24,13 +38,8 @@ bool dos_name_ok(std::string_view n) {
     std::string_view base = n.substr(0, dot);
     std::string_view ext = dot == std::string_view::npos ? std::string_view() : n.substr(dot + 1);
     if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
-    static constexpr std::string_view forbidden = "\"*+,/:;<=>?[\\]| ";
-    for (char c : n) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if (c == '.') continue;
-        // Host names in other encodings could not be shown as the same name.
-        if (u < 0x20 || u >= 0x7F || forbidden.find(c) != std::string_view::npos) return false;
-    }
+    for (char c : n)
+        if (c == ' ' || dos_forbidden(c)) return false;
     return true;
 }
 
@@ -38,16 +47,12 @@ namespace {
 
 // The characters of one field of an alias.
 std::string alias_field(std::string_view s) {
-    static constexpr std::string_view forbidden = "\"*+,/:;<=>?[\\]|";
     std::string out;
     for (char c : s) {
         unsigned char u = static_cast<unsigned char>(c);
         if (c == ' ' || c == '.') continue;
         if (u >= 0x80 && u < 0xC0) continue;  // the rest of a UTF-8 sequence
-        if (u < 0x20 || u >= 0x7F || forbidden.find(c) != std::string_view::npos)
-            out += '_';
-        else
-            out += ascii_upper(c);
+        out += dos_forbidden(c) ? '_' : ascii_upper(c);
     }
     return out;
 }

@@ -4,52 +4,15 @@
 
 #include "pc/keydecode.h"
 #include "pc/printable.h"
+#include "pc/utf8.h"
 
 namespace pc {
-
-namespace {
-
-// The length of the well-formed UTF-8 sequence at s[i], or 0.
-std::size_t sequence_at(std::string_view s, std::size_t i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) return 1;
-    std::size_t n;
-    char32_t c, least;
-    if (b >= 0xC2 && b <= 0xDF) {
-        n = 2, c = b & 0x1F, least = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-        n = 3, c = b & 0x0F, least = 0x800;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        n = 4, c = b & 0x07, least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + n > s.size()) return 0;
-    for (std::size_t k = 1; k < n; ++k) {
-        const auto cb = static_cast<unsigned char>(s[i + k]);
-        if ((cb & 0xC0) != 0x80) return 0;
-        c = c << 6 | (cb & 0x3F);
-    }
-    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-    return n;
-}
-
-}  // namespace
-
-bool utf8_valid(std::string_view bytes) {
-    for (std::size_t i = 0; i < bytes.size();) {
-        const std::size_t n = sequence_at(bytes, i);
-        if (n == 0) return false;
-        i += n;
-    }
-    return true;
-}
 
 std::string host_name_text(std::string_view host) {
     std::string utf8;
     utf8.reserve(host.size());
     for (std::size_t i = 0; i < host.size();) {
-        const std::size_t n = sequence_at(host, i);
+        const std::size_t n = utf8_sequence_at(host, i);
         if (n == 0) {
             char buf[5];
             std::snprintf(buf, sizeof buf, "\\x%02X", static_cast<unsigned char>(host[i]));
@@ -67,7 +30,7 @@ std::string host_name_cp437(std::string_view host) {
     std::string out;
     out.reserve(host.size());
     for (std::size_t i = 0; i < host.size();) {
-        const std::size_t n = sequence_at(host, i);
+        const std::size_t n = utf8_sequence_at(host, i);
         if (n == 0) {
             out += '?';
             ++i;

@@ -8,11 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace pc {
+#include "pc/utf8.h"  // utf8_valid
 
-// True when the bytes are well-formed UTF-8 (no overlong forms, no
-// surrogates, nothing above U+10FFFF).
-bool utf8_valid(std::string_view bytes);
+namespace pc {
 
 // The name (or path) as UTF-8 text: control bytes as \xHH (printable()),
 // and each byte that is no part of a well-formed UTF-8 sequence as \xHH.

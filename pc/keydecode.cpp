@@ -5,6 +5,7 @@
 
 #include "pc/cp437.h"
 #include "pc/keyboard.h"
+#include "pc/utf8.h"
 
 namespace pc::keys {
 namespace {
@@ -211,9 +212,9 @@ Decoded decode_escape(std::string_view in, bool complete) {
 
 Decoded decode_utf8(std::string_view in, bool complete) {
     auto lead = static_cast<unsigned char>(in[0]);
-    std::size_t len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    const std::size_t len = utf8_sequence_length(lead);
+    if (len < 2) return swallow(1);
     char32_t u = lead & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
-    if (lead < 0xC2 || lead > 0xF4) return swallow(1);
     for (std::size_t i = 1; i < len; ++i) {
         if (i >= in.size()) return complete ? swallow(static_cast<int>(i)) : need_more();
         auto b = static_cast<unsigned char>(in[i]);
