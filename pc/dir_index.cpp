@@ -81,6 +81,7 @@ std::map<std::string, DirIndex>& dir_indexes() {
 }
 
 bool read_stamp(const std::string& dir, DirStamp& out) {
+    if (!disk().host_beneath()) return false;  // no host directory to index
     struct stat st;
     if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
     out.dev = st.st_dev;

@@ -10,7 +10,8 @@
 //     by the program (an editor's unsaved buffers, a test's fixture).
 // The DOS rules (names, aliases, case twins, the identity rules of
 // host_files.h) are the same on every disk: a program cannot tell them
-// apart through dos.h.
+// apart through dos.h, but for one limit: a directory is not renamed on
+// the dry-run view or the disk in memory (error 5).
 //
 // The host disk's calls that change or remove an existing file or
 // directory (an open for writing of a file that exists, a rename, a

@@ -59,6 +59,10 @@ TEST(MemoryDisk, PutFilesAreDosFilesAndWritesComeBack) {
     EXPECT_EQ(h.read_file("QV/ORDERS.DIC"), "dictionary");
     EXPECT_EQ(pc::host_path("ORDERS.DIC"), "/QV/ORDERS.DIC");
     EXPECT_NE(::access("/QV/ORDERS.DIC", F_OK), 0);
+    // The host's folders at the same paths are no part of the disk.
+    ASSERT_EQ(::access("/tmp", F_OK), 0);
+    EXPECT_FALSE(pc::dos_is_dir("c:\\tmp"));
+    EXPECT_EQ(pc::dos_chdir("c:\\tmp"), -1);
     EXPECT_FALSE(pc::file_bytes("QV/NONE.SD").has_value());
 }
 
