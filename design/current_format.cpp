@@ -43,21 +43,13 @@ void write_row(const Row& r, std::size_t width, Stream& s) {
     for (std::size_t c = 0; c < width; ++c) wr_word(c < r.size() ? r[c] : 0, s);
 }
 
-bool blank_row(const layer& l, const Row& r, std::size_t width) {
-    if (!r) return true;
-    const cell b = l.blank();
-    for (std::size_t c = 0; c < width && c < r.size(); ++c)
-        if (r[c] != b) return false;
-    return true;
-}
-
 void write_text_layer(const box& b, Stream& s) {
     const layer& l = b.text_layer;
     wr_word(l.attr, s);
     wr_byte(static_cast<std::uint8_t>(l.fill), s);
     for (std::size_t i = 0; i < b.height; ++i) {
         const Row* r = i < l.rows.size() ? &l.rows[i] : nullptr;
-        if (!r || blank_row(l, *r, b.width))
+        if (l.blank_row(r, b.width))
             wr_word(0xFFFF, s);
         else
             write_row(*r, b.width, s);

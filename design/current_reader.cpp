@@ -169,16 +169,18 @@ bool Reader::read_box(box& b, bool is_root) {
     b.box_flag = rd_word(s_);
     b.compact = 1;
     if (!ok()) return false;
+    switch (box_misfit(b, is_root, ws_.design_rows)) {
+    case BoxMisfit::none: break;
+    case BoxMisfit::screen_too_high:
+        return refuse("its screen has " + std::to_string(b.height) + " rows, more than 100");
+    case BoxMisfit::screen_framed: return refuse("its full-screen box has a frame");
+    case BoxMisfit::box_too_high:
+        return refuse(where_ + " has " + std::to_string(b.height) + " rows, more than the screen's " +
+                      std::to_string(ws_.design_rows));
+    }
     if (is_root) {
-        if (b.height > max_root_rows)
-            return refuse("its screen has " + std::to_string(b.height) + " rows, more than 100");
-        if (b.frame_style != 0) return refuse("its full-screen box has a frame");
         ws_.design_rows = b.height;
         ws_.design_cols = b.width;
-    } else {
-        if (b.height > ws_.design_rows)
-            return refuse(where_ + " has " + std::to_string(b.height) + " rows, more than the screen's " +
-                          std::to_string(ws_.design_rows));
     }
     int flag = rd_byte(s_);
     if (!ok()) return false;

@@ -117,13 +117,7 @@ Json layer_json(const box& b, const layer& l, RowJson row_json) {
 Json text_layer_json(const box& b) {
     const layer& l = b.text_layer;
     return layer_json(b, l, [&](std::size_t, const Row* r) -> Json {
-        bool blank = !r || !*r;
-        if (!blank) {
-            blank = true;
-            for (std::size_t c = 0; c < b.width && c < r->size(); ++c)
-                if ((*r)[c] != l.blank()) blank = false;
-        }
-        if (blank) return nullptr;
+        if (l.blank_row(r, b.width)) return nullptr;
         std::vector<cell> cells = stored_cells(*r, b.width);
         return cells_json(cells.data(), cells.size());
     });
@@ -487,16 +481,19 @@ void Importer::read_box(const Json& j, const std::string& path, box& b, bool is_
     b.frame_style = word(j["frame_style"], sub(path, "frame_style"));
     b.box_flag = word(j["box_flag"], sub(path, "box_flag"));
     b.compact = 1;
-    if (is_root) {
-        if (b.height > max_root_rows)
-            refuse(sub(path, "height"), std::to_string(b.height) + " rows, more than the 100 of a screen");
-        if (b.frame_style != 0)
-            refuse(sub(path, "frame_style"), std::to_string(b.frame_style) + ", but the full-screen box has no frame");
-        ws_.design_rows = b.height;
-        ws_.design_cols = b.width;
-    } else if (b.height > ws_.design_rows) {
+    switch (box_misfit(b, is_root, ws_.design_rows)) {
+    case BoxMisfit::none: break;
+    case BoxMisfit::screen_too_high:
+        refuse(sub(path, "height"), std::to_string(b.height) + " rows, more than the 100 of a screen");
+    case BoxMisfit::screen_framed:
+        refuse(sub(path, "frame_style"), std::to_string(b.frame_style) + ", but the full-screen box has no frame");
+    case BoxMisfit::box_too_high:
         refuse(sub(path, "height"), std::to_string(b.height) + " rows, more than the screen's " +
                                         std::to_string(ws_.design_rows));
+    }
+    if (is_root) {
+        ws_.design_rows = b.height;
+        ws_.design_cols = b.width;
     }
     const Json& rj = j["record"];
     if (!rj.is_null()) {
@@ -582,8 +579,7 @@ void Importer::read_layer(const Json& j, const std::string& path, box& b, layer&
             continue;
         }
         read_cells(rows[i], p, b, cells.data());
-        if (!frame && std::all_of(cells.begin(), cells.end(), [&](cell c) { return c == l.blank(); }))
-            continue;  // stored as a blank row
+        if (!frame && l.blank_cells(cells.data(), cells.size())) continue;  // stored as a blank row
         room_for_row(b.width, p);
         Row& r = l.new_row(i, b.width);
         std::copy(cells.begin(), cells.end(), r.data());

@@ -68,6 +68,19 @@ private:
         return false;
     }
     bool refused() const { return !why_.empty() || s_.flaw(); }
+    // True when b has the shape of a box of the current layout (box_misfit);
+    // else refuses the design with why.
+    bool fits(const box& b, bool is_root, std::size_t screen_rows) {
+        switch (box_misfit(b, is_root, screen_rows)) {
+        case BoxMisfit::none: return true;
+        case BoxMisfit::screen_too_high:
+            return refuse("its screen has " + std::to_string(b.height) + " rows, more than 100");
+        case BoxMisfit::screen_framed: return refuse("its full-screen box has a frame");
+        case BoxMisfit::box_too_high: break;
+        }
+        return refuse("a box of " + std::to_string(b.height) + " rows is higher than the design's " +
+                      std::to_string(screen_rows));
+    }
     bool has_w1() const { return ftype_ != 2; }
 
     Workspace& ws_;
@@ -188,12 +201,7 @@ bool Loader::read_box(box& b, bool is_root) {
     b.frame_style = rd_word(s_);
     b.box_flag = rd_word(s_);
     b.compact = 1;
-    if (is_root && b.height > max_root_rows)
-        return refuse("its screen has " + std::to_string(b.height) + " rows, more than 100");
-    if (is_root && b.frame_style != 0) return refuse("its full-screen box has a frame");
-    if (!is_root && b.height > ws_.design_rows)
-        return refuse("a box of " + std::to_string(b.height) + " rows is higher than the design's " +
-                      std::to_string(ws_.design_rows));
+    if (!fits(b, is_root, ws_.design_rows)) return false;
     int flag = rd_byte(s_);
     if (flag != 0) read_boxrec(b);  // the end of the file (-1) counts as set
     rd_bytes(b.frame_chars.data(), b.frame_chars.size(), s_);
@@ -362,10 +370,7 @@ int Loader::load_v1(int n) {
     // The screen comes last in this layout: only now can a box higher than
     // it be told, which the current layout cannot hold either.
     for (const auto& b : ws_.boxes)
-        if (b->height > ws_.root.height)
-            return refuse("a box of " + std::to_string(b->height) + " rows is higher than the design's " +
-                          std::to_string(ws_.root.height)),
-                   1;
+        if (!fits(*b, false, ws_.root.height)) return 1;
     claim_vars(ws_.root);
     std::uint16_t w = rd_word(s_);
     if (any_boxrec(ws_) && !s_.eof()) {
@@ -386,12 +391,7 @@ bool Loader::read_rows_v1(box& b, layer& l, std::uint16_t slots) {
     b.height = rd_word(s_);
     b.width = rd_word(s_);
     b.compact = 1;
-    if (b.height > slots) {
-        if (&b == &ws_.root)
-            return refuse("its screen has " + std::to_string(b.height) + " rows, more than 100");
-        return refuse("a box of " + std::to_string(b.height) + " rows is higher than the design's " +
-                      std::to_string(slots));
-    }
+    if (!fits(b, &b == &ws_.root, slots)) return false;
     l.attr = rd_word(s_);
     l.fill = static_cast<std::uint16_t>(rd_byte(s_) & 0xFF);
     for (std::size_t i = 0; i < b.height; ++i) {

@@ -20,6 +20,24 @@ void layer::clear_rows() {
     for (Row& r : rows) r = Row();
 }
 
+bool layer::blank_cells(const cell* cells, std::size_t n) const {
+    return std::all_of(cells, cells + n, [b = blank()](cell c) { return c == b; });
+}
+
+bool layer::blank_row(const Row* r, std::size_t width) const {
+    return !r || !*r || blank_cells(r->data(), std::min(width, r->size()));
+}
+
+BoxMisfit box_misfit(const box& b, bool is_root, std::size_t screen_rows) {
+    if (is_root) {
+        if (b.height > max_root_rows) return BoxMisfit::screen_too_high;
+        if (b.frame_style != 0) return BoxMisfit::screen_framed;
+    } else if (b.height > screen_rows) {
+        return BoxMisfit::box_too_high;
+    }
+    return BoxMisfit::none;
+}
+
 Workspace::Workspace() { reset_root(*this); }
 
 void reset_root(Workspace& ws) {

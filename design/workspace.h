@@ -73,6 +73,13 @@ struct layer {
     std::vector<Row> rows;
 
     cell blank() const { return static_cast<cell>((fill & 0xFF) | attr); }
+    // True when every cell is the layer's blank (its fill character in its
+    // attribute): the layout stores such a text row as left out.  A blank
+    // in another colour is no blank row.
+    bool blank_cells(const cell* cells, std::size_t n) const;
+    // The same for row r of a box `width` cells wide; no row, or cells past
+    // a short row, count as blank.
+    bool blank_row(const Row* r, std::size_t width) const;
     // Row i becomes a fresh row of n blank cells.
     Row& new_row(std::size_t i, std::size_t n) { return rows[i] = Row(n, blank()); }
     // Frees every row; the slots stay.
@@ -103,6 +110,13 @@ struct box {
     // memory like every allocation of the converter.
     std::unique_ptr<void, xfree_deleter> block;
 };
+
+// The shape every layout and the JSON form require of a box: the
+// full-screen box at most a screen of 100 rows and without a frame, any
+// other box no higher than the design's screen.  Each reader words its
+// refusal of a misfit its own way.
+enum class BoxMisfit { none, screen_too_high, screen_framed, box_too_high };
+BoxMisfit box_misfit(const box& b, bool is_root, std::size_t screen_rows);
 
 // One variable (screen field).
 struct var {
