@@ -90,6 +90,16 @@ public:
     // view, whose files stand for the host files they replace.
     virtual bool own_file_status(const std::string&, struct stat&) const { return false; }
 
+    // A program run through COMSPEC (dos_exec_comspec) in the host folder
+    // `directory`: the host disk lets the host run it (false); any other
+    // disk answers the call itself (true, `result` what the call returns,
+    // the DOS error set): the dry-run view notes it, the disk in memory has
+    // no host folder to run it in (error 3).
+    virtual bool takes_command(const std::string& /*program*/, const std::vector<std::string>& /*args*/,
+                               const std::string& /*directory*/, int& /*result*/) {
+        return false;
+    }
+
     // The changes, each after the room's own checks (names, twins): the
     // identity rules of host_files.h first (may_open, may_change: one of
     // them refusing touches nothing), then the disk's own change.  They

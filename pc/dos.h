@@ -198,7 +198,8 @@ std::uint16_t dos_largest_block();
 // directory (PWD set to it), as a DOS child inherits that directory.  On a
 // terminal the screen steps aside while the command runs and is shown
 // again after.  Returns the command's exit code, or -1 when it could not be
-// started (error 3 when that directory is gone).
+// started (error 3 when that directory is gone; on the disk in memory of
+// disk.h, which has no host folder to run it in, always).
 int dos_exec_comspec(const char* word);
 // The signal that ended the last command dos_exec_comspec ran (it then
 // returned -1 with error 31), or 0.

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "pc/console.h"
+#include "pc/disk.h"
 #include "pc/dos.h"
-#include "pc/dos_overlay.h"
 #include "pc/dos_state.h"
 #include "pc/host_files_detail.h"
 #include "pc/machine.h"
@@ -73,12 +73,7 @@ int dos_exec_comspec(const char* word) {
     std::string w = word ? word : "";
     const CommandInterpreter ci = command_interpreter();
     const std::string dir = child_directory();
-    if (dry_run()) {
-        // The directory must be there in the view, as the real run's chdir
-        // needs it on the host.
-        if (!is_dir(dir)) return fail(3);
-        return overlay_exec(ci.program, {ci.flag, w}, dir);
-    }
+    if (int taken = 0; disk().takes_command(ci.program, {ci.flag, w}, dir, taken)) return taken;
     std::vector<std::string> env = child_environment(dir);
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());

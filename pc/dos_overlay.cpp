@@ -257,13 +257,24 @@ protected:
     }
 
 public:
-    void exec(const std::string& program, const std::vector<std::string>& args, const std::string& directory) {
-        Action a;
-        a.what.kind = DryAction::run_command;
-        a.what.program = program;
-        a.what.args = args;
-        a.what.directory = directory;
-        actions_.push_back(std::move(a));
+    bool takes_command(const std::string& program, const std::vector<std::string>& args,
+                       const std::string& directory, int& result) override {
+        if (!over_host_) {
+            result = fail(3);
+            return true;
+        }
+        // The directory must be there in the view, as the real run's chdir
+        // needs it on the host; a program that could not be started fails
+        // as the real call would.
+        if (!is_dir(directory)) {
+            result = fail(3);
+        } else if (::access(program.c_str(), X_OK) != 0) {
+            result = fail(2);
+        } else {
+            exec(program, args, directory);
+            result = 0;
+        }
+        return true;
     }
 
     // The disk in memory: a file's bytes put at `host`, its directories
@@ -295,6 +306,15 @@ public:
     }
 
 private:
+    void exec(const std::string& program, const std::vector<std::string>& args, const std::string& directory) {
+        Action a;
+        a.what.kind = DryAction::run_command;
+        a.what.program = program;
+        a.what.args = args;
+        a.what.directory = directory;
+        actions_.push_back(std::move(a));
+    }
+
     // The store's own entries directly inside `dir`.
     template <typename Fn>
     void each_child(const std::string& dir, Fn fn) const {
@@ -396,13 +416,6 @@ void clear_dry_run_view() { view().clear(); }
 void clear_memory_disk() { memory().clear(); }
 bool memory_put(const std::string& host, std::string_view bytes) { return memory().put(host, bytes); }
 std::optional<std::string> memory_bytes(const std::string& host) { return memory().bytes(host); }
-
-int overlay_exec(const std::string& program, const std::vector<std::string>& args, const std::string& directory) {
-    // A program that could not be started fails as the real call would.
-    if (::access(program.c_str(), X_OK) != 0) return fail(2);
-    view().exec(program, args, directory);
-    return 0;
-}
 
 void reset_overlay() {
     select_dry_run(false);

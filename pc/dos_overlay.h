@@ -61,9 +61,6 @@ std::vector<DryAction> dry_run_actions();
 // it through disk() like any other.
 namespace detail {
 
-// A program run through COMSPEC while the mode is on: noted, not run.
-int overlay_exec(const std::string& program, const std::vector<std::string>& args, const std::string& directory);
-
 // Turns the mode off and forgets what was done.
 void reset_overlay();
 

@@ -126,14 +126,17 @@ TEST(MemoryDisk, OutputsNeverOverInputs) {
 }
 
 // The dry-run view is one of the host's files: on the disk in memory the
-// mode stays off and the changes are the disk's own.
-TEST(MemoryDisk, NoDryRunOverIt) {
+// mode stays off and the changes are the disk's own.  No command runs
+// there either: the host has no folder of the disk to run it in.
+TEST(MemoryDisk, NoDryRunOrCommandOnIt) {
     Harness h(pc::Config{}, pc::DiskSide::memory);
     pc::set_dry_run(true);
     EXPECT_FALSE(pc::dry_run());
     ASSERT_TRUE(write_new("NEW.TXT", "made"));
     EXPECT_EQ(h.read_file("NEW.TXT"), "made");
     EXPECT_TRUE(pc::dry_run_actions().empty());
+    EXPECT_EQ(pc::dos_exec_comspec("true"), -1);
+    EXPECT_EQ(pc::dos_error(), 3);
     // A reset keeps the disk's files; only the host side drops them.
     pc::reset_dos();
     EXPECT_EQ(read_all("NEW.TXT"), "made");
