@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <set>
 #include <string>
@@ -25,6 +26,7 @@
 #include "pc/dos.h"
 #include "pc/dos_names.h"
 #include "pc/dos_overlay.h"
+#include "pc/dry_wording.h"
 #include "pc/dos_path_pieces.h"
 #include "pc/dir_index.h"
 #include "pc/host_files.h"
@@ -99,6 +101,43 @@ int end_status = 0;
 
 // Actions of a dry run already reported.
 std::size_t dry_seen = 0;
+
+// A name or pattern longer than a path buffer is named by its first 40
+// characters and passed over (the caller takes the other arguments):
+// unattended on the console, else in a window.
+void say_name_too_long(const char* name) {
+    if (report_mode().unattended)
+        say("\n%.40s... : name too long.", name);
+    else
+        alert({std::string(name, 40), "... : name too long."});
+}
+
+// The matches of a pattern taken: how many, and whether none matched at
+// all (which was said).  A scan that memory cut short has matches, named
+// after the others.
+struct Matches {
+    int count = 0;
+    bool none = false;
+};
+
+// Gives every file matching pattern to action, in sorted order.
+Matches take_matches(const char* pattern, const std::function<void(const char*)>& action) {
+    if (!report_mode().unattended) {
+        const int n = for_each_match(pattern, action);
+        return {n, n == 0};
+    }
+    // No window that waits for a key: the message goes to the console, and
+    // the one scan serves the designs too.
+    scan* s = dir_scan(pattern);
+    Matches m;
+    m.none = s->count == 0 && !s->cut;
+    if (m.none)
+        say("\n%s : no files match.", pattern);
+    else
+        m.count = for_each_scanned(s, action);
+    scan_free(s);
+    return m;
+}
 
 // The mark before the name of each file taken, byte 0Fh (the sun of the
 // PC's character set).  Headless the console's bytes go to a host stream,
@@ -679,7 +718,7 @@ int from_json_main(const std::vector<const char*>& files) {
     int matched = 0;
     for (const char* f : files) {
         if (std::strlen(f) > path_max - 1) {
-            say("\n%.40s... : name too long.", f);
+            say_name_too_long(f);
             ++json_failures;
             continue;
         }
@@ -690,20 +729,7 @@ int from_json_main(const std::vector<const char*>& files) {
             ++matched;
             continue;
         }
-        const auto take = [](const char* name) { from_json_file(name); };
-        int n = 0;
-        if (report_mode().unattended) {
-            // No window that waits for a key: the message goes to the
-            // console, and the one scan serves the designs too.
-            scan* s = dir_scan(f);
-            if (s->count == 0)
-                say("\n%s : no files match.", f);
-            else
-                n = for_each_scanned(s, take);
-            scan_free(s);
-        } else {
-            n = for_each_match(f, take);
-        }
+        const int n = take_matches(f, [](const char* name) { from_json_file(name); }).count;
         if (n == 0) ++json_failures;
         matched += n;
     }
@@ -800,6 +826,14 @@ std::string dry_file(const std::string& host, const std::string& dos, const std:
            (more.empty() ? "" : ", " + more) + ")";
 }
 
+// The verbs of the dry-run line, one clause per action.
+constexpr pc::DryVerbs dry_verbs{.make_dir = "make the directory",
+                                 .remove_dir = "remove the directory",
+                                 .write_file = "write",
+                                 .rename_file = "rename",
+                                 .delete_file = "delete",
+                                 .run_command = "run"};
+
 }  // namespace
 
 void dry_report() {
@@ -808,19 +842,20 @@ void dry_report() {
     std::string what;
     for (std::size_t i = dry_seen; i < acts.size(); ++i) {
         const pc::DryAction& a = acts[i];
-        std::string part;
+        const pc::DryWords words = pc::dry_words(dry_verbs, a.kind);
+        std::string part(words.verb);
+        part += ' ';
         // The names come from the host and from designs: each file by its
         // host path, with its DOS path beside it.
-        const std::string path = dry_file(a.host_path, a.dos_path);
-        switch (a.kind) {
-        case pc::DryAction::rename_file: part = "rename " + path + " to " + dry_file(a.host_to, a.dos_to); break;
-        case pc::DryAction::write_file:
-            part = "write " + dry_file(a.host_path, a.dos_path, std::to_string(a.content.size()) + " bytes");
+        switch (words.object) {
+        case pc::DryObject::file: part += dry_file(a.host_path, a.dos_path); break;
+        case pc::DryObject::file_and_new_name:
+            part += dry_file(a.host_path, a.dos_path) + " to " + dry_file(a.host_to, a.dos_to);
             break;
-        case pc::DryAction::delete_file: part = "delete " + path; break;
-        case pc::DryAction::make_dir: part = "make the directory " + path; break;
-        case pc::DryAction::remove_dir: part = "remove the directory " + path; break;
-        case pc::DryAction::run_command: part = "run " + pc::printable(a.program); break;
+        case pc::DryObject::file_with_content:
+            part += dry_file(a.host_path, a.dos_path, std::to_string(a.content.size()) + " bytes");
+            break;
+        case pc::DryObject::program: part += pc::printable(a.program); break;
         }
         what += (what.empty() ? "" : i + 1 == acts.size() ? " and " : ", ") + part;
     }
@@ -891,36 +926,17 @@ int sdconv_main(int argc, char** argv) {
     // into many names); the exit status counts the matches of them all.
     int matches = 0;
     for (const char* pattern : opts.args) {
-        // A pattern longer than a path buffer is named (its first 40
-        // characters) and skipped; the other arguments are still taken.
         if (std::strlen(pattern) > path_max - 1) {
             not_taken();
-            if (report_mode().unattended)
-                say("\n%.40s... : name too long.", pattern);
-            else
-                alert({std::string(pattern, 40), "... : name too long."});
+            say_name_too_long(pattern);
             continue;
         }
-        const auto convert = [](const char* name) {
+        const Matches m = take_matches(pattern, [](const char* name) {
             convert_match(name);
             dry_report();
-        };
-        if (report_mode().unattended) {
-            // No window that waits for a key: the message goes to the
-            // console, and the one scan serves the conversions too.
-            scan* s = dir_scan(pattern);
-            if (s->count == 0 && !s->cut) {
-                not_taken();
-                say("\n%s : no files match.", pattern);
-            } else {
-                matches += for_each_scanned(s, convert);
-            }
-            scan_free(s);
-            continue;
-        }
-        const int n = for_each_match(pattern, convert);
-        if (n == 0) not_taken();
-        matches += n;
+        });
+        if (m.none) not_taken();
+        matches += m.count;
     }
     // Without --strict the DOS status: the number of matches, as the
     // system keeps it; it says no failure, and nothing more is said.

@@ -6,6 +6,7 @@
 #include "pc/console.h"
 #include "pc/cp437.h"
 #include "pc/dos_overlay.h"
+#include "pc/dry_wording.h"
 #include "pc/printable.h"
 
 namespace install {
@@ -51,6 +52,14 @@ std::string printable_lines(std::string_view text) {
     return out;
 }
 
+// The verbs of the report, one line per action.
+constexpr pc::DryVerbs verbs{.make_dir = "create directory",
+                             .remove_dir = "remove directory",
+                             .write_file = "write",
+                             .rename_file = "rename",
+                             .delete_file = "delete",
+                             .run_command = "run"};
+
 }  // namespace
 
 std::string dry_run_report() {
@@ -58,22 +67,23 @@ std::string dry_run_report() {
     const auto actions = pc::dry_run_actions();
     if (actions.empty()) out += "  do nothing\n";
     for (const auto& a : actions) {
-        using K = pc::DryAction;
-        switch (a.kind) {
-        case K::make_dir: out += "  create directory " + a.dos_path + "  (" + a.host_path + ")\n"; break;
-        case K::remove_dir: out += "  remove directory " + a.dos_path + "  (" + a.host_path + ")\n"; break;
-        case K::delete_file: out += "  delete " + a.dos_path + "  (" + a.host_path + ")\n"; break;
-        case K::rename_file:
-            out += "  rename " + a.dos_path + " to " + a.dos_to + "  (" + a.host_path + " to " + a.host_to + ")\n";
+        const pc::DryWords words = pc::dry_words(verbs, a.kind);
+        out += "  ";
+        out += words.verb;
+        out += ' ';
+        switch (words.object) {
+        case pc::DryObject::file: out += a.dos_path + "  (" + a.host_path + ")\n"; break;
+        case pc::DryObject::file_and_new_name:
+            out += a.dos_path + " to " + a.dos_to + "  (" + a.host_path + " to " + a.host_to + ")\n";
             break;
-        case K::write_file:
-            out += "  write " + a.dos_path + "  (" + a.host_path + ", " + bytes(a.content.size()) +
+        case pc::DryObject::file_with_content:
+            out += a.dos_path + "  (" + a.host_path + ", " + bytes(a.content.size()) +
                    (a.replaces ? ", replaces the file there of " + bytes(a.old_size) : std::string(", new file")) +
                    ")" + (a.content.empty() ? "\n" : ":\n");
             content_lines(out, a.content);
             break;
-        case K::run_command:
-            out += "  run " + quoted(a.program);
+        case pc::DryObject::program:
+            out += quoted(a.program);
             for (const auto& arg : a.args) out += " " + quoted(arg);
             out += "  (in " + a.directory + ")\n";
             break;
