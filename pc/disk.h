@@ -10,8 +10,9 @@
 //     by the program (an editor's unsaved buffers, a test's fixture).
 // The DOS rules (names, aliases, case twins, the identity rules of
 // host_files.h) are the same on every disk: a program cannot tell them
-// apart through dos.h, but for one limit: a directory is not renamed on
-// the dry-run view or the disk in memory (error 5).
+// apart through dos.h, but for two limits: a directory is not renamed on
+// the dry-run view or the disk in memory (error 5), and the disk in memory
+// runs no command through COMSPEC (error 3: the host has no folder of it).
 //
 // The host disk's calls that change or remove an existing file or
 // directory (an open for writing of a file that exists, a rename, a
@@ -46,8 +47,9 @@ DiskSide disk_side();
 
 // On the disk in memory: puts a file's bytes at `path` (below the root,
 // "/" or "\" between the names, host names as they are), making the
-// directories on the way; false when a directory stands at the name or
-// on the way is a file, or the disk in memory is not in use.
+// directories on the way, in place of any file there (a DOS handle open on
+// that one goes on reading what it held); false when a directory stands at
+// the name or a file on the way, or the disk in memory is not in use.
 bool put_file(std::string_view path, std::string_view bytes);
 // The bytes of the file at `path` on the disk in memory as they stand now
 // (after every write through a DOS handle), or none when there is no such
