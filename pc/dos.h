@@ -69,7 +69,9 @@
 // aliases of each directory), dos_paths
 // (drives, current directories, path resolution), dos_files (handles and
 // searches), dos_exec (memory, running programs, the exit) and dos_state
-// (the state they share, the last error, faults and reset).
+// (the state they share, the last error, faults and reset).  They reach the
+// files through one disk (disk.h): the host's, the dry-run view or a disk
+// in memory.
 #pragma once
 
 #include <cstdint>
