@@ -13,6 +13,7 @@
 
 #include "fuzz/common.h"
 #include "installer/script.h"
+#include "pc/dos.h"
 #include "pc/keyboard.h"
 
 namespace {
@@ -40,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     h.write_file("INSTALL.CFG", std::string(script));
     h.keys(keys);
     static const char* const argv[] = {"install", "A", nullptr};
-    h.run([] { install::install_main(2, argv); });
+    h.run([] { pc::dos_exit(install::start_install(2, argv, [] {})); });
     install::reset_installer();
     // Every configuration line written fits the 131 characters of a line.
     std::error_code ec;

@@ -7,6 +7,7 @@
 #include "installer/vars.h"
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "pc/cli.h"
@@ -543,13 +544,14 @@ bool prepare(int argc, const char* const* argv, std::string& error) {
     return true;
 }
 
-void install_main(int argc, const char* const* argv) {
+int start_install(int argc, const char* const* argv, const std::function<void()>& boot) {
     std::string error;
     if (!prepare(argc, argv, error)) {
-        error = pc::program_name(argc > 0 ? argv[0] : nullptr, "install") + ": " + pc::printable(error) + "\n";
-        pc::host_write(2, error.data(), error.size());
-        pc::dos_exit(status::usage);
+        const std::string prog = pc::program_name(argc > 0 ? argv[0] : nullptr, "install");
+        std::fprintf(stderr, "%s: %s\n", prog.c_str(), pc::printable(error).c_str());
+        return status::usage;
     }
+    boot();
     run_install();
 }
 

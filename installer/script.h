@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,14 +21,14 @@ extern std::int16_t line_no;
 // The character at which get_word stopped the last time (0 at the end).
 extern int last_delim;
 
-// Runs the installer: banner, source drive, script, quit.  `argv` as main's.
-// A wrong command line or answers file ends with its message on standard
-// error and status 2 before anything is shown.
-[[noreturn]] void install_main(int argc, const char* const* argv);
-// The two halves of install_main for the program's main, which reads the
-// command line before the screen is started: the options (false with the
-// message; everything of an earlier run is reset first), and the run with
-// them.
+// Starts the installer, `argv` as main's: the options and the answers file
+// are read first; a wrong one is said in one line on standard error and
+// its status (2) returned before anything is shown.  Otherwise `boot`
+// starts the screen (a test's machine is up already) and the run goes on
+// to its end: banner, source drive, script, quit.
+int start_install(int argc, const char* const* argv, const std::function<void()>& boot);
+// The two halves of start_install: the options (false with the message;
+// everything of an earlier run is reset first), and the run with them.
 bool prepare(int argc, const char* const* argv, std::string& error);
 [[noreturn]] void run_install();
 

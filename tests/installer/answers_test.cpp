@@ -7,6 +7,7 @@
 
 #include "installer/answers.h"
 #include "installer/script.h"
+#include "pc/dos.h"
 #include "pc/testing/harness.h"
 
 namespace {
@@ -139,7 +140,7 @@ outcome run(Harness& h, const std::string& script, std::vector<std::string> args
     args.insert(args.begin(), "install");
     std::vector<const char*> argv;
     for (const auto& a : args) argv.push_back(a.c_str());
-    int code = h.run([&] { install::install_main(static_cast<int>(argv.size()), argv.data()); });
+    int code = h.run([&] { pc::dos_exit(install::start_install(static_cast<int>(argv.size()), argv.data(), [] {})); });
     return {code, h.screen(), h.output()};
 }
 
@@ -275,7 +276,7 @@ TEST(Answers, ShownAsTypedAndEndingsWithStatus) {
     EXPECT_EQ(run(hd, "", {"q", "--dry-run"}).code, 3);
     Harness hm;
     std::vector<const char*> argv = {"install", "a", "--dry-run"};
-    EXPECT_EQ(hm.run([&] { install::install_main(3, argv.data()); }), 3);  // no INSTALL.CFG
+    EXPECT_EQ(hm.run([&] { pc::dos_exit(install::start_install(3, argv.data(), [] {})); }), 3);  // no INSTALL.CFG
     EXPECT_TRUE(contains(hm.screen(), "Cannot open installation file A:INSTALL.CFG"));
     Harness hw;
     pc::inject_fault(pc::Op::write, 1);

@@ -40,7 +40,7 @@ struct Outcome {
 
 Outcome run_install(Harness& h) {
     const char* argv[] = {"install", "A", nullptr};
-    int code = h.run([&] { install::install_main(2, argv); });
+    int code = h.run([&] { pc::dos_exit(install::start_install(2, argv, [] {})); });
     return {code, h.output() + "\n" + h.screen()};
 }
 

@@ -6,6 +6,7 @@
 
 #include "installer/console.h"
 #include "installer/script.h"
+#include "pc/dos.h"
 #include "installer/vars.h"
 #include "pc/testing/harness.h"
 
@@ -106,7 +107,7 @@ run_result run(Harness& h, const std::string& script, std::vector<const char*> a
                const std::string& keys = "") {
     h.write_file("INSTALL.CFG", script);
     h.keys(keys);
-    int code = h.run([&] { install::install_main(static_cast<int>(args.size()), args.data()); });
+    int code = h.run([&] { pc::dos_exit(install::start_install(static_cast<int>(args.size()), args.data(), [] {})); });
     return {code, h.screen()};
 }
 
@@ -227,7 +228,7 @@ TEST(Install, EndingsWithoutStopMessage) {
     h2.write_file("INSTALL.CFG", "");
     std::vector<const char*> args = {"install", "a"};
     std::remove(h2.path("INSTALL.CFG").c_str());
-    EXPECT_EQ(h2.run([&] { install::install_main(2, args.data()); }), 0);
+    EXPECT_EQ(h2.run([&] { pc::dos_exit(install::start_install(2, args.data(), [] {})); }), 0);
     EXPECT_TRUE(contains(h2.screen(), "\n\nCannot open installation file A:INSTALL.CFG")) << h2.screen();
 }
 
