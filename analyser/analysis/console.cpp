@@ -88,13 +88,6 @@ void con_goto(int row, int col) {
     sync_cursor();
 }
 
-void con_put(std::uint8_t c) {
-    if (c == '\n')
-        line_feed();
-    else
-        put_cell(c);
-}
-
 void con_put_clipped(std::uint8_t c) {
     if (con.col < con.cols) put_cell(c);
 }

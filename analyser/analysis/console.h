@@ -30,10 +30,6 @@ std::uint8_t con_start_attr();
 void con_attr(std::uint8_t attr);
 void con_goto(int row, int col);
 
-// Direct writer: a line feed goes to column 0 of the next row (scrolling at
-// the bottom); any other byte is shown as its glyph at the cursor, wrapping
-// at the right edge.
-void con_put(std::uint8_t c);
 // Writes a byte at the cursor only while the cursor stands inside the
 // screen's width: a line longer than the screen is cut, never wrapped.
 void con_put_clipped(std::uint8_t c);

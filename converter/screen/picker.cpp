@@ -238,13 +238,6 @@ pc::File open_or_warn(const char* name, const char* mode, const char* text) {
     return f;
 }
 
-int exists_or_warn(const char* name, const char* text) {
-    pc::File f(pc::dos_open(name, pc::read_only));
-    if (f.ok()) return 1;
-    warn(name, text);
-    return 0;
-}
-
 int ask_name(const char* prompt, char* buf, int width) {
     std::size_t n = std::strlen(buf);
     const std::size_t pad = width > 1 ? static_cast<std::size_t>(width - 1) : 0;

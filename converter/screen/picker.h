@@ -80,8 +80,6 @@ char* sformat(char* dst, std::size_t size, const char* fmt, const A&... args) {
 // message window with name, " : " and text (" Can't open file" when text
 // is null) and returns a closed File.
 pc::File open_or_warn(const char* name, const char* mode, const char* text = nullptr);
-// The check-only form: 1 when name exists, else the same message and 0.
-int exists_or_warn(const char* name, const char* text = nullptr);
 
 // Opens a DOS file with a stream mode: "r" read, "w" create/truncate, "a"
 // append (created when missing), "+" read and write; "b" and "t" are
