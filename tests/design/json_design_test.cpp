@@ -260,6 +260,28 @@ TEST_F(JsonDesignTest, EditsGoThroughAndBlankRowsAreStoredBlank) {
     EXPECT_NE(old_name, "RENAMED");
 }
 
+TEST_F(JsonDesignTest, BlanksInAnotherColourAreARowOfTheirOwn) {
+    // A row of the layer's fill character in another attribute is no blank
+    // row: the JSON reader, the writer and the JSON writer all keep it.
+    Workspace ws;
+    Json j = sample_json(5, ws);
+    Json& text = j["boxes"][0]["text"];
+    const std::size_t w = j["boxes"][0]["width"];
+    const int fill = text["fill"], attr = text["attr"];
+    char runs[16];
+    std::snprintf(runs, sizeof runs, "%02X*%zu", ((attr >> 8) ^ 0x10) & 0xFF, w);
+    const Json row = {{"text", std::string(w, char(fill))}, {"attrs", runs}};
+    text["rows"][24] = row;
+    made().push_back(j.dump());
+    std::string why;
+    Files back = write_back(j, ws, &why);
+    ASSERT_EQ(why, "");
+    reset_workspace(ws);
+    Json again = json_of(back, ws);
+    reset_workspace(ws);
+    EXPECT_EQ(again["boxes"][0]["text"]["rows"][24], row);
+}
+
 // ---- refusals ---------------------------------------------------------------
 
 struct Bad {
@@ -307,12 +329,15 @@ TEST_F(JsonDesignTest, RefusalsNameTheMemberAndTheReason) {
         {"name not a string", [](Json& j) { j["file"] = 7; }, "file: a string expected, a number found"},
         {"DOS name not a DOS name", [](Json& j) { j["dos_name"] = "very long.sd"; }, "dos_name: 'very long.sd' is not a DOS name"},
         {"backup tag", [](Json& j) { j["file"] = "X.osd"; }, "file: 'X.osd' has the tag .OSD"},
+        {"dictionary tag", [](Json& j) { j["file"] = "X.dic"; }, "file: 'X.dic' has the tag .DIC"},
         {"row wider than its box", [&](Json& j) { j["boxes"][1]["text"]["rows"][row]["text"] = std::string(w1 + 1, 'x'); },
          "wider than the box's"},
         {"row narrower than its box", [&](Json& j) { j["boxes"][1]["text"]["rows"][row]["text"] = "x"; },
          "1 characters, but the box is"},
         {"attribute runs too short", [&](Json& j) { j["boxes"][1]["text"]["rows"][row]["attrs"] = "07*2"; },
          "runs for 2 cells, but the box is"},
+        {"attribute run of no cells", [&](Json& j) { j["boxes"][1]["text"]["rows"][row]["attrs"] = "07*0 07*" + std::to_string(w1); },
+         "'07*0' is not a run of attributes"},
         {"attribute run not hex", [&](Json& j) { j["boxes"][1]["text"]["rows"][row]["attrs"] = "ZZ*3"; },
          "'ZZ*3' is not a run of attributes"},
         {"rows of another count", [](Json& j) { j["boxes"][2]["text"]["rows"].erase(0); }, "boxes[2].text.rows: 3 rows, 4 expected"},
