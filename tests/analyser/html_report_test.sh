@@ -50,6 +50,14 @@ chromium_findings --enable-logging=stderr --v=0 <<'JS'
   var svg = d.querySelector('section.graph .view svg'), view = svg.parentNode;
   out.push('own size ' + (Math.abs(svg.getBoundingClientRect().width - parseFloat(svg.getAttribute('width')) * 4 / 3) < 1));
   out.push('scrolls ' + (view.scrollWidth > view.clientWidth || view.scrollHeight > view.clientHeight));
+  // The template a LOAD_TEM line names is linked to that template's own
+  // code, in its own file's section.
+  var load = null;
+  calls.forEach(function (a) { if (a.textContent === 'ITEMS') load = a; });
+  var target = load && d.getElementById(load.getAttribute('href').slice(1));
+  var file = target && target.closest('section.file');
+  out.push('load_tem ' + (load !== null && load.closest('span').textContent.indexOf('LOAD_TEM') >= 0) + ' to ' +
+           (target ? target.className + ' in ' + file.querySelector('h2').textContent : 'nothing'));
   out.push('flagged ' + d.querySelectorAll('pre.listing .flagged').length);
   out.push('margin ' + (d.querySelector('pre.listing').textContent.indexOf('\u2553For i') >= 0));
 JS
@@ -66,6 +74,7 @@ for n in Fmt_Money Header_Lines Pad_Left Fmt_Date; do expect "call $n true"; don
 expect 'svg nodes true unlinked 0'
 expect 'own size true'
 expect 'scrolls false'
+expect 'load_tem true to template in ITEMS.TEM'
 expect 'flagged 4'  # QVEXTRA.TLB's line 13 has two messages
 expect 'margin true'
 
