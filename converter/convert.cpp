@@ -41,9 +41,6 @@ namespace {
 
 constexpr std::size_t work_size = 9300;
 
-char design_path[path_max];
-Stream design_fp;
-Stream dict_fp;
 void* work_area = nullptr;  // reserved memory, never used
 Workspace* ws_ptr = nullptr;
 // Host paths of the backups this run has made.  Two designs of one run
@@ -56,8 +53,8 @@ std::set<std::string> backups_made;
 // case when the letters of its extension (or of the whole name, when the
 // extension has none) are all lower case, so that low00.sd is backed up as
 // low00.osd and A.SD as A.OSD.
-std::string tag(const char* ext) {
-    const char* name = name_of(design_path);
+std::string tag(const char* path, const char* ext) {
+    const char* name = name_of(path);
     const char* dot = std::strrchr(name, '.');
     auto style = [](const char* b, const char* e, bool& lower, bool& upper) {
         for (const char* p = b; p < e; ++p) {
@@ -79,13 +76,13 @@ std::string tag(const char* ext) {
 // named by its host name from here on (low00.sd, "my design.sd"): the new
 // design, its backup and its dictionary are then made in the style the
 // user gave the file.  A host name that would not fit the path buffer
-// leaves the DOS name.  host is the host path design_path names.
-void adopt_host_name(const std::string& host) {
+// leaves the DOS name.  host is the host path f.path names.
+void adopt_host_name(DesignFiles& f, const std::string& host) {
     const std::size_t slash = host.rfind('/');
     if (host.empty() || slash == std::string::npos) return;
     const std::string own = host.substr(slash + 1);
-    char* name = name_of(design_path);
-    const std::size_t dir_len = static_cast<std::size_t>(name - design_path);
+    char* name = name_of(f.path);
+    const std::size_t dir_len = static_cast<std::size_t>(name - f.path);
     if (own.empty() || dir_len + own.size() > path_max - 1) return;
     std::memcpy(name, own.c_str(), own.size() + 1);
 }
@@ -179,8 +176,9 @@ int strict_ending(bool ended_early) {
 // `kept_name` again, the backup takes the design's name again, and the
 // user is told where the originals are now.  Without a backup (no design
 // of that name was there) the new files just go.
-void restore_original(const char* dic_path, bool backed_up, const std::string& kept, const char* kept_name) {
-    const std::string osd = pc::with_ext(design_path, tag(".OSD"));
+void restore_original(const DesignFiles& f, const char* dic_path, bool backed_up, const std::string& kept,
+                      const char* kept_name) {
+    const std::string osd = pc::with_ext(f.path, tag(f.path, ".OSD"));
     if (dic_path) pc::dos_delete(dic_path);
     if (!kept.empty()) {
         if (pc::dos_rename(kept.c_str(), kept_name) == 0)
@@ -188,11 +186,11 @@ void restore_original(const char* dic_path, bool backed_up, const std::string& k
         else
             say("\n  - the old dictionary is kept as %s", kept.c_str());
     }
-    pc::dos_delete(design_path);
+    pc::dos_delete(f.path);
     if (!backed_up)
         say("\n  - nothing of it is kept");
-    else if (pc::dos_rename(osd.c_str(), design_path) == 0)
-        say("\n  - the original design is back under its own name %s", design_path);
+    else if (pc::dos_rename(osd.c_str(), f.path) == 0)
+        say("\n  - the original design is back under its own name %s", f.path);
     else
         say("\n  - the original design is kept as %s", osd.c_str());
 }
@@ -214,9 +212,9 @@ void say_refusal() {
     if (!pc::refusal().empty()) say("\n  - %s", pc::printable(pc::refusal()).c_str());
 }
 
-bool lock_design(int handle) {
+bool lock_design(const DesignFiles& f, int handle) {
     if (pc::lock_for_change(handle)) return true;
-    say("\n  - !can't convert %s: %s -- the file is left as it was", design_path, pc::refusal().c_str());
+    say("\n  - !can't convert %s: %s -- the file is left as it was", f.path, pc::refusal().c_str());
     return false;
 }
 
@@ -233,7 +231,7 @@ bool lock_design(int handle) {
 // refused before anything is touched, naming the files.  what is "its
 // name" or the role of the derived name ("the backup name A.OSD"); twins
 // are the host names the name matches (pc::host_twins).
-bool twins_refused(const std::vector<std::string>& twins, const std::string& what) {
+bool twins_refused(const DesignFiles& f, const std::vector<std::string>& twins, const std::string& what) {
     if (twins.empty()) return false;
     std::string names;
     for (std::size_t i = 0; i < twins.size(); ++i) {
@@ -242,42 +240,44 @@ bool twins_refused(const std::vector<std::string>& twins, const std::string& wha
     }
     say("\n  - !can't convert %s: %s is shared by the host files %s, which differ only in case -- "
         "the files are left as they were",
-        design_path, what.c_str(), names.c_str());
+        f.path, what.c_str(), names.c_str());
     return true;
 }
 
-bool twin_refused(const char* path, const std::string& what) { return twins_refused(pc::host_twins(path), what); }
+bool twin_refused(const DesignFiles& f, const char* path, const std::string& what) {
+    return twins_refused(f, pc::host_twins(path), what);
+}
 
-// Keeps the design at design_path as .OSD, with the rules of a conversion;
+// Keeps the design at f.path as .OSD, with the rules of a conversion;
 // false (the file left as it was, the message said) when it cannot be.
 // dic_path is the dictionary that will be written beside it, or none.
-bool back_up(const Workspace& ws, const char* dic_path) {
+bool back_up(const DesignFiles& f, const Workspace& ws, const char* dic_path) {
     say("\n  - backing up old version w/tag .OSD");
     // A design that already bears the tag .OSD would be deleted as the old
     // backup before the rename, and one tagged .DIC written over by its own
     // dictionary: such a file is left as it is.
-    const std::string backup = pc::with_ext(design_path, tag(".OSD"));
-    const char* clash = pc::ascii_same(backup, design_path) ? ".OSD"
-                        : dict_in_use(ws) && pc::ascii_same(pc::with_ext(design_path, ".DIC"), design_path) ? ".DIC"
+    const std::string backup = pc::with_ext(f.path, tag(f.path, ".OSD"));
+    const char* clash = pc::ascii_same(backup, f.path) ? ".OSD"
+                        : dict_in_use(ws) && pc::ascii_same(pc::with_ext(f.path, ".DIC"), f.path) ? ".DIC"
                                                                                                     : nullptr;
     if (clash) {
-        say("\n  - !can't convert %s in place: it has the tag %s -- the file is left as it was", design_path, clash);
+        say("\n  - !can't convert %s in place: it has the tag %s -- the file is left as it was", f.path, clash);
         return false;
     }
     // The names the backup and the dictionary are made under, looked up together.
     const std::vector<pc::HostName> names = pc::host_names({backup.c_str(), dic_path});
-    if (twins_refused(names[0].twins, "the backup name " + backup) ||
-        (dic_path && twins_refused(names[1].twins, std::string("the dictionary name ") + dic_path)))
+    if (twins_refused(f, names[0].twins, "the backup name " + backup) ||
+        (dic_path && twins_refused(f, names[1].twins, std::string("the dictionary name ") + dic_path)))
         return false;
     if (backups_made.count(names[0].host)) {
         say("\n  - !can't back up %s: %s holds the old version of another design of this run -- the file is left as it was",
-            design_path, backup.c_str());
+            f.path, backup.c_str());
         return false;
     }
     // An old backup is deleted first; where there was none the rename makes
     // the backup under the host path just looked up.
-    if (rename_ext(design_path, tag(".OSD").c_str(), names[0].exists) != 0) {
-        say("\n  - !can't rename %s to %s -- the file is left as it was", design_path, backup.c_str());
+    if (rename_ext(f.path, tag(f.path, ".OSD").c_str(), names[0].exists) != 0) {
+        say("\n  - !can't rename %s to %s -- the file is left as it was", f.path, backup.c_str());
         say_refusal();
         return false;
     }
@@ -285,34 +285,34 @@ bool back_up(const Workspace& ws, const char* dic_path) {
     return true;
 }
 
-// The dictionary of the design at design_path: its drive and directory,
+// The dictionary of the design at f.path: its drive and directory,
 // the name given (whole, as long as the host name it came from), .DIC in
 // the design's style.  A path that would not fit 79 characters is not cut
 // into another file's name: false, and it counts as a dictionary that
 // cannot be created.
-bool dic_path_of(const char* name, char (&dic_path)[path_max]) {
+bool dic_path_of(const DesignFiles& f, const char* name, char (&dic_path)[path_max]) {
     dic_path[0] = '\0';
-    const std::string path = std::string(design_path, name_of(design_path)) + name + tag(".DIC");
+    const std::string path = std::string(f.path, name_of(f.path)) + name + tag(f.path, ".DIC");
     if (path.size() > path_max - 1) return false;
     std::memcpy(dic_path, path.c_str(), path.size() + 1);
     return true;
 }
 
-// Writes the workspace as the design at design_path and, with `with_dic`,
+// Writes the workspace as the design at f.path and, with `with_dic`,
 // the dictionary ws.dict at dic_path (empty when its path does not fit).
 // A failed create or write takes the new files away, puts the original
 // back (`backed_up`) and ends the run.  A dictionary already under that
 // name is kept aside (renamed with the tag .DI$) until the new one is
 // whole, so that a failed write does not lose it either; false (nothing
 // written, the original back) when it cannot be.
-bool write_design(const Workspace& ws, bool with_dic, const char* dic_path, bool backed_up) {
+bool write_design(DesignFiles& f, const Workspace& ws, bool with_dic, const char* dic_path, bool backed_up) {
     std::string kept;  // where the dictionary there is kept aside, or empty
-    const auto restore = [&](const char* written_dic) { restore_original(written_dic, backed_up, kept, dic_path); };
+    const auto restore = [&](const char* written_dic) { restore_original(f, written_dic, backed_up, kept, dic_path); };
     if (with_dic && *dic_path) {
         if (pc::File there(pc::dos_open(dic_path)); there.ok()) {
             there.close();
-            const std::string aside = pc::with_ext(dic_path, tag(".DI$"));
-            if (rename_ext(dic_path, tag(".DI$").c_str()) != 0) {
+            const std::string aside = pc::with_ext(dic_path, tag(f.path, ".DI$"));
+            if (rename_ext(dic_path, tag(f.path, ".DI$").c_str()) != 0) {
                 say("\n  - !can't keep the dictionary %s aside as %s -- nothing is written", dic_path, aside.c_str());
                 restore(nullptr);
                 return false;
@@ -320,31 +320,31 @@ bool write_design(const Workspace& ws, bool with_dic, const char* dic_path, bool
             kept = aside;
         }
     }
-    if (!design_fp.create(design_path)) {
-        say("\n- !some problem opening file '%s', exiting", design_path);
+    if (!f.design.create(f.path)) {
+        say("\n- !some problem opening file '%s', exiting", f.path);
         say_refusal();
         restore(nullptr);
         end_run();
     }
-    say("\n  - saving new version into %s", design_path);
-    save_design(ws, design_fp);
-    if (design_fp.close() != 0) {
-        say("\n- !some problem writing file '%s' (disk full?), exiting", design_path);
+    say("\n  - saving new version into %s", f.path);
+    save_design(ws, f.design);
+    if (f.design.close() != 0) {
+        say("\n- !some problem writing file '%s' (disk full?), exiting", f.path);
         restore(nullptr);
         end_run();
     }
 
     if (with_dic) {
-        if (!*dic_path || !dict_fp.create(dic_path)) {
+        if (!*dic_path || !f.dict.create(dic_path)) {
             say("\n- !some problem creating dictionary file '%s', exiting",
-                *dic_path ? dic_path : pc::with_ext(design_path, tag(".DIC")).c_str());
+                *dic_path ? dic_path : pc::with_ext(f.path, tag(f.path, ".DIC")).c_str());
             say_refusal();
             restore(nullptr);
             end_run();
         }
         say("\n  - writing data dictionary file '%s'", dic_path);
-        write_dict(*ws.dict, dict_fp);
-        if (dict_fp.close() != 0) {
+        write_dict(*ws.dict, f.dict);
+        if (f.dict.close() != 0) {
             say("\n- !some problem writing dictionary file '%s' (disk full?), exiting", dic_path);
             restore(dic_path);
             end_run();
@@ -367,9 +367,6 @@ void work_init() {
 }
 
 void reset_converter() {
-    design_fp.close();
-    dict_fp.close();
-    std::memset(design_path, 0, sizeof design_path);
     backups_made.clear();
     written_from_json.clear();
     end_status = 0;
@@ -383,49 +380,49 @@ void reset_converter() {
 }
 
 int convert_match(const char* name) {
-    std::strncpy(design_path, name, path_max - 1);
-    design_path[path_max - 1] = '\0';
+    DesignFiles f;
+    std::strncpy(f.path, name, path_max - 1);
     pc::HostName found;
-    if (!design_fp.open_read(design_path, &found)) {
+    if (!f.design.open_read(f.path, &found)) {
         ++designs_seen;
         ++designs_failed;
         return 0;
     }
-    return convert_file(&found);
+    return convert_file(f, &found);
 }
 
-int convert_file(const pc::HostName* opened) {
+int convert_file(DesignFiles& f, const pc::HostName* opened) {
     Workspace& ws = workspace();
     const ChangeLock lock;
     ++designs_seen;
     vid_attr = 0x0F00;
     // The design's host name and twins in one look-up (its open's), unless
     // adopting the host name changed the name to look up.
-    const std::string given = design_path;
-    const pc::HostName found = opened ? *opened : pc::host_names({design_path})[0];
-    adopt_host_name(found.host);
-    say("\n\n%s %s", file_mark().c_str(), design_path);
-    if (twins_refused(given == design_path ? found.twins : pc::host_twins(design_path), "its name")) {
-        design_fp.close();
+    const std::string given = f.path;
+    const pc::HostName found = opened ? *opened : pc::host_names({f.path})[0];
+    adopt_host_name(f, found.host);
+    say("\n\n%s %s", file_mark().c_str(), f.path);
+    if (twins_refused(f, given == f.path ? found.twins : pc::host_twins(f.path), "its name")) {
+        f.design.close();
         ++designs_failed;
         return 1;
     }
     std::string refusal;
     ws.ftype = -1;
-    if (!load_design(ws, design_fp, design_path, &refusal)) {
+    if (!load_design(ws, f.design, f.path, &refusal)) {
         // Left alone as it is: a design of the current layout or of type 5,
         // which needs no conversion; anything else was refused or trashed.
         if (!refusal.empty() || (ws.ftype != 5 && ws.ftype != 6)) ++designs_failed;
-        design_fp.close();
+        f.design.close();
         return 1;
     }
-    if (!lock_design(design_fp.handle())) {
-        design_fp.close();
+    if (!lock_design(f, f.design.handle())) {
+        f.design.close();
         empty_workspace(ws);
         ++designs_failed;
         return 1;
     }
-    design_fp.close();
+    f.design.close();
 
     // The backup must exist before the design's own name is written over;
     // when it cannot be made the file is not touched.
@@ -433,20 +430,20 @@ int convert_file(const pc::HostName* opened) {
     // a dictionary whose path would not fit refuses the conversion here.
     char dic_path[path_max] = {};
     const bool with_dic = dict_in_use(ws);
-    if (with_dic && !dic_path_of(ws.dict->name.c_str(), dic_path)) {
+    if (with_dic && !dic_path_of(f, ws.dict->name.c_str(), dic_path)) {
         say("\n  - !can't convert %s: the path of its dictionary %s%s would be longer than 79 characters -- "
             "the file is left as it was",
-            design_path, ws.dict->name.c_str(), tag(".DIC").c_str());
+            f.path, ws.dict->name.c_str(), tag(f.path, ".DIC").c_str());
         empty_workspace(ws);
         ++designs_failed;
         return 1;
     }
-    if (!back_up(ws, *dic_path ? dic_path : nullptr)) {
+    if (!back_up(f, ws, *dic_path ? dic_path : nullptr)) {
         empty_workspace(ws);
         ++designs_failed;
         return 1;
     }
-    write_design(ws, with_dic, dic_path, true);
+    write_design(f, ws, with_dic, dic_path, true);
     empty_workspace(ws);
     return 1;
 }
@@ -511,11 +508,12 @@ bool read_json_text(const char* name, std::string& text) {
     return true;
 }
 
-void from_json_design_steps(const char* json_path, const Json& j, const std::string& label);
+void from_json_design_steps(DesignFiles& f, const char* json_path, const Json& j, const std::string& label);
 
 // One design of a JSON file, and in a dry run what it would change.
 void from_json_design(const char* json_path, const Json& j, const std::string& label) {
-    from_json_design_steps(json_path, j, label);
+    DesignFiles f;
+    from_json_design_steps(f, json_path, j, label);
     dry_report();
 }
 
@@ -561,16 +559,16 @@ bool already_there(const Workspace& ws, const pc::File& there, bool with_dic, co
 }
 
 // Puts the path of the design `file` (a host file name) in the JSON file's
-// own drive and directory into design_path; false, design_path left as it
+// own drive and directory into f.path; false, f.path left as it
 // was, when it would be longer than 79 characters.
-bool design_path_beside(const char* json_path, const std::string& file) {
+bool design_path_beside(DesignFiles& f, const char* json_path, const std::string& file) {
     const std::string path = std::string(json_path, pc::name_start(json_path)) + file;
     if (path.size() > path_max - 1) return false;
-    std::memcpy(design_path, path.c_str(), path.size() + 1);
+    std::memcpy(f.path, path.c_str(), path.size() + 1);
     return true;
 }
 
-void from_json_design_steps(const char* json_path, const Json& j, const std::string& label) {
+void from_json_design_steps(DesignFiles& f, const char* json_path, const Json& j, const std::string& label) {
     Workspace& ws = workspace();
     const ChangeLock lock;
     // The design's file name (its host name, or in older JSON a DOS name
@@ -583,9 +581,9 @@ void from_json_design_steps(const char* json_path, const Json& j, const std::str
     std::string looked_up;
     if (const auto it = j.is_object() ? j.find("file") : j.end(); it != j.end() && it->is_string()) {
         const std::string& file = it->get_ref<const std::string&>();
-        if (file_name_fault(file).empty() && design_path_beside(json_path, file)) {
-            looked_up = design_path;
-            found = pc::host_names({design_path})[0];
+        if (file_name_fault(file).empty() && design_path_beside(f, json_path, file)) {
+            looked_up = f.path;
+            found = pc::host_names({f.path})[0];
         }
     }
     JsonDesign info;
@@ -598,48 +596,48 @@ void from_json_design_steps(const char* json_path, const Json& j, const std::str
         return;
     }
     // In the JSON file's own drive and directory, under the design's name.
-    if (!design_path_beside(json_path, info.file)) {
+    if (!design_path_beside(f, json_path, info.file)) {
         say("\n  - !%s: the path of %s would be longer than 79 characters -- nothing of it is written", label.c_str(),
             info.file.c_str());
         empty_workspace(ws);
         ++json_failures;
         return;
     }
-    if (looked_up != design_path) found = pc::host_names({design_path})[0];
-    const std::string given = design_path;
-    adopt_host_name(found.host);
-    say("\n  - %s: %s", label.c_str(), design_path);
-    if (written_from_json.count(pc::host_path(design_path))) {
-        say("\n  - !%s was written from another design of this run -- this one is not written", design_path);
+    if (looked_up != f.path) found = pc::host_names({f.path})[0];
+    const std::string given = f.path;
+    adopt_host_name(f, found.host);
+    say("\n  - %s: %s", label.c_str(), f.path);
+    if (written_from_json.count(pc::host_path(f.path))) {
+        say("\n  - !%s was written from another design of this run -- this one is not written", f.path);
         empty_workspace(ws);
         ++json_failures;
         return;
     }
     // The dictionary under the design's own name, tagged .DIC.
     char dic_path[path_max] = {};
-    if (info.dic_tables) dic_path_of(host_base(name_of(design_path)).c_str(), dic_path);
+    if (info.dic_tables) dic_path_of(f, host_base(name_of(f.path)).c_str(), dic_path);
     // A design of that name is kept as .OSD first, as a conversion keeps it;
     // names that host files share in different cases are not written through.
     bool backed_up = false;
-    bool refused = twins_refused(given == design_path ? found.twins : pc::host_twins(design_path), "its name");
+    bool refused = twins_refused(f, given == f.path ? found.twins : pc::host_twins(f.path), "its name");
     if (!refused) {
-        if (pc::File there(pc::dos_open(design_path)); there.ok()) {
+        if (pc::File there(pc::dos_open(f.path)); there.ok()) {
             if (already_there(ws, there, info.dic_tables, dic_path)) {
                 there.close();
                 if (info.dic_tables)
-                    say("\n  - %s and %s already hold this design -- they are left as they were", design_path, dic_path);
+                    say("\n  - %s and %s already hold this design -- they are left as they were", f.path, dic_path);
                 else
-                    say("\n  - %s already holds this design -- it is left as it was", design_path);
-                written_from_json.insert(pc::host_path(design_path));
+                    say("\n  - %s already holds this design -- it is left as it was", f.path);
+                written_from_json.insert(pc::host_path(f.path));
                 empty_workspace(ws);
                 return;
             }
-            refused = !lock_design(there.handle());
+            refused = !lock_design(f, there.handle());
             there.close();
-            if (!refused) refused = !back_up(ws, *dic_path ? dic_path : nullptr);
+            if (!refused) refused = !back_up(f, ws, *dic_path ? dic_path : nullptr);
             backed_up = !refused;
         } else if (*dic_path) {
-            refused = twin_refused(dic_path, std::string("the dictionary name ") + dic_path);
+            refused = twin_refused(f, dic_path, std::string("the dictionary name ") + dic_path);
         }
     }
     if (refused) {
@@ -647,14 +645,14 @@ void from_json_design_steps(const char* json_path, const Json& j, const std::str
         ++json_failures;
         return;
     }
-    if (!write_design(ws, info.dic_tables, dic_path, backed_up)) {
+    if (!write_design(f, ws, info.dic_tables, dic_path, backed_up)) {
         empty_workspace(ws);
         ++json_failures;
         return;
     }
     if (!info.dic_tables && dict_in_use(ws))
         say("\n  - the JSON holds no tables of the dictionary %s: no .DIC is written", ws.dict->name.c_str());
-    written_from_json.insert(pc::host_path(design_path));
+    written_from_json.insert(pc::host_path(f.path));
     empty_workspace(ws);
 }
 
@@ -868,12 +866,13 @@ void dry_report() {
 
 int pick_loop() {
     for (;;) {
-        pc::File f = pick_file(design_path, "", "*.SD", "Pick .SD to convert", "rb", 3, 55);
-        if (!f.ok()) return 0;
-        design_fp.adopt_read(f.release());
+        DesignFiles files;
+        pc::File picked = pick_file(files.path, "", "*.SD", "Pick .SD to convert", "rb", 3, 55);
+        if (!picked.ok()) return 0;
+        files.design.adopt_read(picked.release());
         vid_attr = 0x0F00;
         clear_screen();
-        convert_file();
+        convert_file(files);
     }
 }
 

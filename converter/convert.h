@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "design/base/helpers.h"
+#include "design/stream.h"
 #include "design/workspace.h"
 
 namespace pc {
@@ -44,12 +46,22 @@ void dry_report();
 // files that matched the arguments (0 after the picker).
 int sdconv_main(int argc, char** argv);
 
+// The files of the one design being converted or written from JSON: its
+// path (the design's host name is taken into it when the host has one),
+// the stream the design is read from and written through, and the
+// dictionary's.
+struct DesignFiles {
+    char path[path_max] = {};
+    design::Stream design;
+    design::Stream dict;
+};
+
 // Converts the file named; 0 when it cannot be opened (silently).
 int convert_match(const char* name);
-// Converts the design open in the read stream whose path is design_path;
-// opened is what its open found of that path (pc::dos_open_named), or null
-// to look the name up.
-int convert_file(const pc::HostName* opened = nullptr);
+// Converts the design open for reading in files.design, whose path is
+// files.path; opened is what its open found of that path
+// (pc::dos_open_named), or null to look the name up.
+int convert_file(DesignFiles& files, const pc::HostName* opened = nullptr);
 // The picker again and again until the user leaves it; returns 0.
 int pick_loop();
 
