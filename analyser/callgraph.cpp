@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "analyser/analysis/names.h"
-#include "analyser/analysis/outline.h"
+#include "analyser/analysis/result.h"
 #include "analyser/analysis/state.h"
 #include "analyser/shown_names.h"
 #include "pc/cp437.h"
@@ -16,9 +16,9 @@ int CallGraph::node_of(int name) const {
     return name_node[static_cast<std::size_t>(name)];
 }
 
-CallGraph build_call_graph() {
+CallGraph build_call_graph(const Analysis& a) {
     CallGraph g;
-    g.name_node.assign(static_cast<std::size_t>(names_count()), -1);
+    g.name_node.assign(a.names.size(), -1);
     auto add_node = [&](int name) {
         GraphNode n;
         n.name = name;
@@ -28,7 +28,7 @@ CallGraph build_call_graph() {
     };
     // Definitions, in the order they were made; a name defined twice keeps
     // its first one.
-    for (const DefSite& d : outline.defs) {
+    for (const DefSite& d : a.definitions) {
         if (d.name < 0 || g.node_of(d.name) >= 0) continue;
         GraphNode& n = g.nodes[add_node(d.name)];
         n.file = d.file;
@@ -36,11 +36,11 @@ CallGraph build_call_graph() {
         n.tem_own = d.tem_own;
         // A template's own code bears the template's name, as its file lies
         // on the host.
-        n.label = d.tem_own && d.file >= 0 ? shown_file_name(static_cast<std::size_t>(d.file))
-                  : pc::cp437_to_utf8(d.tem_own ? base_name(name_text(d.name)) : name_text(d.name));
+        n.label = d.tem_own && d.file >= 0 ? shown_file_name(a.files[static_cast<std::size_t>(d.file)])
+                  : pc::cp437_to_utf8(d.tem_own ? base_name(a.name(d.name)) : a.name(d.name));
     }
     std::set<std::pair<int, int>> seen;
-    for (const func_rec& r : func_table) {
+    for (const func_rec& r : a.records) {
         if (!is_call_edge(r) || r.fr_owner < 0 || r.fr_target < 0) continue;
         int from = g.node_of(r.fr_owner);
         if (from < 0) continue;
@@ -48,7 +48,7 @@ CallGraph build_call_graph() {
         if (to < 0) {
             // Called but defined nowhere in the run.
             GraphNode& n = g.nodes[add_node(r.fr_target)];
-            n.label = pc::cp437_to_utf8(name_text(r.fr_target));
+            n.label = pc::cp437_to_utf8(a.name(r.fr_target));
             to = static_cast<int>(g.nodes.size()) - 1;
         }
         if (seen.insert({from, to}).second) g.edges.emplace_back(from, to);
@@ -106,7 +106,7 @@ namespace {
 
 std::string node_id(int i) { return "n" + std::to_string(i + 1); }
 
-void write_node(std::string& s, const CallGraph& g, int i, bool links, const char* indent) {
+void write_node(std::string& s, const Analysis& a, const CallGraph& g, int i, bool links, const char* indent) {
     const GraphNode& n = g.nodes[static_cast<std::size_t>(i)];
     s += indent;
     s += node_id(i);
@@ -120,7 +120,7 @@ void write_node(std::string& s, const CallGraph& g, int i, bool links, const cha
         s += dot_quote(n.label);
         // Where it is defined, as the host path a user opens (as --gnu
         // names it) and the line.
-        s += ", tooltip=" + dot_quote(shown_file_path(static_cast<std::size_t>(n.file)) + ":" + std::to_string(n.line));
+        s += ", tooltip=" + dot_quote(shown_file_path(a.files[static_cast<std::size_t>(n.file)]) + ":" + std::to_string(n.line));
         if (n.tem_own) s += ", shape=box";
         if (!n.reached) s += ", color=grey, fontcolor=grey";
     }
@@ -130,19 +130,19 @@ void write_node(std::string& s, const CallGraph& g, int i, bool links, const cha
 
 }  // namespace
 
-std::string dot_text(const CallGraph& g, bool links) {
+std::string dot_text(const Analysis& a, const CallGraph& g, bool links) {
     std::string s = "digraph \"call graph\" {\n  node [shape=ellipse];\n";
-    for (std::size_t f = 0; f < file_list.size(); ++f) {
+    for (std::size_t f = 0; f < a.files.size(); ++f) {
         s += "  subgraph cluster_" + std::to_string(f + 1) + " {\n    label=";
-        s += dot_quote(shown_file_name(f));
+        s += dot_quote(shown_file_name(a.files[f]));
         s += ";\n";
         for (std::size_t i = 0; i < g.nodes.size(); ++i)
-            if (g.nodes[i].file == static_cast<int>(f)) write_node(s, g, static_cast<int>(i), links, "    ");
+            if (g.nodes[i].file == static_cast<int>(f)) write_node(s, a, g, static_cast<int>(i), links, "    ");
         s += "  }\n";
     }
     for (std::size_t i = 0; i < g.nodes.size(); ++i)
-        if (g.nodes[i].file < 0) write_node(s, g, static_cast<int>(i), links, "  ");
-    for (auto [a, b] : g.edges) s += "  " + node_id(a) + " -> " + node_id(b) + ";\n";
+        if (g.nodes[i].file < 0) write_node(s, a, g, static_cast<int>(i), links, "  ");
+    for (auto [from, to] : g.edges) s += "  " + node_id(from) + " -> " + node_id(to) + ";\n";
     s += "}\n";
     return s;
 }

@@ -1,5 +1,5 @@
 // The call graph of a run, made from the function table and the
-// definitions the analysis kept: one node per function defined and per
+// definitions of its analysis: one node per function defined and per
 // template's own code, one per name called but defined nowhere, one edge
 // per distinct call or template load from caller to callee.  Written in
 // Graphviz's DOT language, with one cluster per analysed file.
@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "analyser/analysis/result.h"
 
 namespace qv {
 
@@ -27,7 +29,7 @@ struct CallGraph {
     std::vector<int> name_node;               // stored name -> node index (-1)
 };
 
-CallGraph build_call_graph();
+CallGraph build_call_graph(const Analysis& a);
 
 // Per node the nodes it calls or loads (with callers, the nodes that call
 // or load it), each once, in the order of the edges.
@@ -38,7 +40,7 @@ std::vector<std::vector<int>> edge_lists(const CallGraph& g, bool callers);
 std::string dot_quote(std::string_view utf8);
 
 // The graph in DOT; with links each node carries URL="#ANCHOR" for the page.
-std::string dot_text(const CallGraph& g, bool links);
+std::string dot_text(const Analysis& a, const CallGraph& g, bool links);
 
 // The anchor id of a node on the page.
 std::string node_anchor(int node);

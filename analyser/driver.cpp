@@ -4,10 +4,11 @@
 #include "analyser/analysis/listing.h"
 #include "analyser/analysis/minimal.h"
 #include "analyser/analysis/names.h"
-#include "analyser/analysis/outline.h"
+#include "analyser/analysis/result.h"
+#include "analyser/analysis/run_state.h"
 #include "analyser/analysis/scanner.h"
 #include "analyser/analysis/state.h"
-#include "analyser/new_outputs.h"
+#include "analyser/outputs.h"
 #include "pc/console.h"
 #include "pc/dos.h"
 #include "pc/host_files.h"
@@ -148,7 +149,8 @@ void reset_qvflow() {
     reset_scanner();
     reset_names();
     reset_minimal();
-    reset_outline();
+    reset_run_state();
+    reset_analysis();
     saw_O = saw_E = false;
 }
 
@@ -161,7 +163,7 @@ void do_option(std::string word) {
             // Passed over, as it always was; --gnu names it and the run's
             // status says it was not analysed.
             keep_cannot_open(word.find('.') == std::string::npos ? default_path(word, 0) : word);
-            outline.unopened = true;
+            run_state.unopened = true;
         }
         return;
     }
@@ -366,7 +368,7 @@ void qvflow_main(const std::vector<std::string>& command_line) {
     if (pass1 && pass2)
         fail("\nERROR.  You cannot have both pass 1 and pass 2 of the minimal function set");
     if (reindent) check_reindent_ext();
-    if (!check_new_outputs()) common_exit();
+    if (!check_output_files()) common_exit();
 
     if (out_on) note_loaded_templates();
     if (out_on && !reindent) {
@@ -402,8 +404,8 @@ void qvflow_main(const std::vector<std::string>& command_line) {
         out_str("\n\n<<endqvcode>>\n");
     }
     out_close();
-    outline.complete = true;
-    write_new_outputs();
+    run_state.complete = true;
+    if (output_files.any()) write_output_files(take_analysis());
     common_exit();
 }
 

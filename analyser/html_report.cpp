@@ -13,8 +13,7 @@
 
 #include "analyser/analysis/names.h"
 #include "analyser/layout/svg_layout.h"
-#include "analyser/new_outputs.h"
-#include "analyser/analysis/outline.h"
+#include "analyser/analysis/result.h"
 #include "analyser/analysis/scanner.h"
 #include "analyser/analysis/state.h"
 #include "analyser/shown_names.h"
@@ -201,10 +200,10 @@ std::string render_with_deadline(const std::string& dot, bool* late) {
 
 }  // namespace
 
-std::string graph_svg(const CallGraph& g, std::string* note) {
+std::string graph_svg(const Analysis& a, const CallGraph& g, bool with_dot, std::string* note) {
     // A run with --dot has the graph in its DOT file; a run without is
     // told how to get it.
-    const std::string whole = new_out.dot_file.empty() ? "; a run with --dot=FILE writes it whole in the DOT language."
+    const std::string whole = !with_dot ? "; a run with --dot=FILE writes it whole in the DOT language."
                                                        : "; the --dot output holds it whole.";
     if (g.nodes.size() > max_layout_nodes || g.edges.size() > max_layout_edges) {
         *note = "The call graph has " + std::to_string(g.nodes.size()) + " nodes and " +
@@ -213,7 +212,7 @@ std::string graph_svg(const CallGraph& g, std::string* note) {
                 " edges)" + whole;
         return {};
     }
-    std::string dot = dot_text(g, true);
+    std::string dot = dot_text(a, g, true);
     // Beyond a hundred nodes fewer rounds of crossing reduction and
     // placement: a little less tidy, many times faster.
     if (g.nodes.size() > 100) dot.insert(dot.find('{') + 1, "\n  graph [mclimit=0.1, nslimit=2, nslimit1=2];");
@@ -233,7 +232,8 @@ std::string graph_svg(const CallGraph& g, std::string* note) {
     return svg.substr(at);
 }
 
-void html_report(const CallGraph& g, const std::function<void(std::string_view)>& emit) {
+void html_report(const Analysis& a, const CallGraph& g, bool with_dot,
+                 const std::function<void(std::string_view)>& emit) {
     const std::vector<std::vector<int>> called_by = edge_lists(g, true);
     const std::vector<std::vector<int>> calls = edge_lists(g, false);
 
@@ -242,17 +242,17 @@ void html_report(const CallGraph& g, const std::function<void(std::string_view)>
 
     // Contents and the messages of the run.
     h += "<nav><h2>Files</h2><ul>\n";
-    for (std::size_t f = 0; f < file_list.size(); ++f)
-        h += "<li><a href=\"#file-" + std::to_string(f + 1) + "\">" + html_escape(shown_file_path(f)) + "</a></li>\n";
+    for (std::size_t f = 0; f < a.files.size(); ++f)
+        h += "<li><a href=\"#file-" + std::to_string(f + 1) + "\">" + html_escape(shown_file_path(a.files[f])) + "</a></li>\n";
     h += "<li><a href=\"#xref\">Cross-reference</a></li>\n<li><a href=\"#graph\">Call graph</a></li>\n";
     h += "</ul></nav>\n<section class=\"messages\"><h2>Messages</h2>\n";
-    if (outline.diags.empty()) {
+    if (a.messages.empty()) {
         h += "<p class=\"none\">No messages.</p>\n";
     } else {
         h += "<ul>\n";
-        for (const Diag& d : outline.diags) {
+        for (const Diag& d : a.messages) {
             auto f = static_cast<std::size_t>(d.file);
-            h += "<li><a href=\"#" + line_id(f, d.line) + "\">" + html_escape(shown_file_name(f)) + ":" +
+            h += "<li><a href=\"#" + line_id(f, d.line) + "\">" + html_escape(shown_file_name(a.files[f])) + ":" +
                  std::to_string(d.line) + "</a> " + pc::cp437_html(d.text) + "</li>\n";
         }
         h += "</ul>\n";
@@ -265,26 +265,26 @@ void html_report(const CallGraph& g, const std::function<void(std::string_view)>
         if (g.nodes[i].file >= 0 && !g.nodes[i].tem_own)
             def_at[{g.nodes[i].file, g.nodes[i].line}] = static_cast<int>(i);
 
-    for (std::size_t f = 0; f < file_list.size(); ++f) {
+    for (std::size_t f = 0; f < a.files.size(); ++f) {
         const auto fi = static_cast<int>(f);
         h += "<section class=\"file\" id=\"file-" + std::to_string(f + 1) + "\">\n<h2>" +
-             html_escape(shown_file_path(f)) + "</h2>\n";
+             html_escape(shown_file_path(a.files[f])) + "</h2>\n";
         // A template's own code is the node of its first line.
         for (std::size_t i = 0; i < g.nodes.size(); ++i)
             if (g.nodes[i].tem_own && g.nodes[i].file == fi)
                 h += "<p class=\"template\" id=\"" + node_anchor(static_cast<int>(i)) +
                      "\">Template code, loaded by: " + link_list(g, called_by[i]) + "</p>\n";
         static const FileKept none;
-        const FileKept& kept = f < outline.files.size() ? outline.files[f] : none;
+        const FileKept& kept = f < a.kept.size() ? a.kept[f] : none;
         std::map<int, std::vector<const Diag*>> msgs;
-        for (const Diag& d : outline.diags)
+        for (const Diag& d : a.messages)
             if (d.file == fi) msgs[d.line].push_back(&d);
         std::map<int, std::unordered_map<std::string, int>> line_calls;
         for (const LineRef& r : kept.refs) {
             int node = g.node_of(r.name);
             if (node < 0) continue;
-            std::string key = upper(name_text(r.name));
-            if (r.kind == kind_tem_load) key = upper(cut_ext(base_name(name_text(r.name))));
+            std::string key = upper(a.name(r.name));
+            if (r.kind == kind_tem_load) key = upper(cut_ext(base_name(a.name(r.name))));
             line_calls[r.line].emplace(key, node);
         }
         h += "<pre class=\"listing\">";
@@ -320,7 +320,7 @@ void html_report(const CallGraph& g, const std::function<void(std::string_view)>
         h += "</pre>\n";
         // The variables lists of the file's sections.
         bool any = false;
-        for (const VarSection& s : outline.sections) {
+        for (const VarSection& s : a.variables) {
             if (s.file != fi) continue;
             if (!any) h += "<h3>Variables</h3>\n<table class=\"vars\">\n<tr><th>Section</th><th>Declared private</th><th>Not declared</th></tr>\n";
             any = true;
@@ -331,7 +331,7 @@ void html_report(const CallGraph& g, const std::function<void(std::string_view)>
                 return r;
             };
             // A section outside any function is the file's own: its host name.
-            const std::string owner = s.owner == file_list[f] ? html_escape(shown_file_name(f)) : pc::cp437_html(base_name(s.owner));
+            const std::string owner = s.owner == a.files[f] ? html_escape(shown_file_name(a.files[f])) : pc::cp437_html(base_name(s.owner));
             h += "<tr><td><a href=\"#" + line_id(f, s.line) + "\">" + owner +
                  "</a></td><td>" + names(s.priv) + "</td><td>" + names(s.undecl) + "</td></tr>\n";
         }
@@ -354,7 +354,7 @@ void html_report(const CallGraph& g, const std::function<void(std::string_view)>
             h += "<span class=\"none\">undefined</span>";
         } else {
             auto f = static_cast<std::size_t>(n.file);
-            h += "<a href=\"#" + line_id(f, n.line) + "\">" + html_escape(shown_file_name(f)) + ":" +
+            h += "<a href=\"#" + line_id(f, n.line) + "\">" + html_escape(shown_file_name(a.files[f])) + ":" +
                  std::to_string(n.line) + "</a>";
         }
         h += "</td><td>" + link_list(g, called_by[i]) + "</td><td>" + link_list(g, calls[i]) + "</td></tr>\n";
@@ -363,7 +363,7 @@ void html_report(const CallGraph& g, const std::function<void(std::string_view)>
 
     h += "<section class=\"graph\" id=\"graph\"><h2>Call graph</h2>\n";
     std::string note;
-    std::string svg = graph_svg(g, &note);
+    std::string svg = graph_svg(a, g, with_dot, &note);
     if (svg.empty())
         h += "<p class=\"note\">" + html_escape(note) + "</p>\n";
     else

@@ -23,12 +23,14 @@ constexpr std::size_t max_layout_nodes = 1000;
 constexpr std::size_t max_layout_edges = 3000;
 extern int layout_ms;  // 5 seconds
 
-// Writes the page through emit, a part at a time (a page of a large run
-// is never held whole).
-void html_report(const CallGraph& g, const std::function<void(std::string_view)>& emit);
+// Writes the page of the analysis and its graph through emit, a part at a
+// time (a page of a large run is never held whole).  with_dot: the run
+// also writes the graph in DOT, which a graph not drawn points at.
+void html_report(const Analysis& a, const CallGraph& g, bool with_dot,
+                 const std::function<void(std::string_view)>& emit);
 
 // The SVG of the graph (its links pointing at the page's anchors), or
 // empty with why in *note.
-std::string graph_svg(const CallGraph& g, std::string* note);
+std::string graph_svg(const Analysis& a, const CallGraph& g, bool with_dot, std::string* note);
 
 }  // namespace qv

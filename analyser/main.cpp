@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "analyser/driver.h"
-#include "analyser/new_outputs.h"
+#include "analyser/outputs.h"
 #include "pc/console.h"
 
 int main(int argc, char** argv) {

@@ -1,7 +1,7 @@
 #include "analyser/analysis/console.h"
 
 #include "analyser/analysis/listing.h"
-#include "analyser/analysis/outline.h"
+#include "analyser/analysis/run_state.h"
 #include "pc/dos.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"

@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "analyser/analysis/console.h"
-#include "analyser/analysis/outline.h"
+#include "analyser/analysis/result.h"
+#include "analyser/analysis/run_state.h"
 #include "analyser/analysis/scanner.h"
 #include "analyser/analysis/state.h"
 #include "pc/cp437.h"
@@ -90,7 +91,7 @@ void put_utf8(std::string_view text) {
 void out_char(char c) {
     if (c == '\n') show_msg(false);
     if (out_on && out_file().is_open()) {
-        if (outline.utf8)
+        if (run_state.utf8)
             put_utf8(std::string_view(&c, 1));  // LF line ends
         else
             out_put(c == '\n' ? std::string_view("\r\n") : std::string_view(&c, 1));
@@ -125,14 +126,14 @@ void out_str(std::string_view s) {
     // the buffer whole; each line feed takes the way of out_char.
     if (!has_newline(s)) {
         if (!s.empty() && out_on && out_file().is_open()) {
-            if (outline.utf8)
+            if (run_state.utf8)
                 put_utf8(s);
             else
                 out_put(s);
         }
         return;
     }
-    if (!outline.utf8 && scan.pending_msg.empty() && out_on && out_file().is_open()) {
+    if (!run_state.utf8 && scan.pending_msg.empty() && out_on && out_file().is_open()) {
         // The common case: no message is due at any of the line feeds
         // (messages become due while lines are read, not while they are
         // written), so the lines go in as one piece, CR LF for each LF.
@@ -143,7 +144,7 @@ void out_str(std::string_view s) {
         std::size_t nl = s.find('\n');
         std::string_view run = s.substr(0, nl);
         if (!run.empty() && out_on && out_file().is_open()) {
-            if (outline.utf8)
+            if (run_state.utf8)
                 put_utf8(run);
             else
                 out_put(run);
@@ -222,7 +223,7 @@ void list_line(bool show_margin, std::string_view text) {
     if (!out_on || !out_file().is_open()) return;
     const std::string_view number = opt_N ? std::string_view(num, 5) : std::string_view();
     const std::string_view margin = show_margin ? std::string_view(lst.margin) : std::string_view();
-    if (outline.utf8) {
+    if (run_state.utf8) {
         put_utf8("\n");
         put_utf8(number);
         put_utf8(margin);
@@ -241,10 +242,10 @@ void list_line(bool show_margin, std::string_view text) {
 void print_line() {
     const bool show_margin = indent != 0 && (scan.in_qv || opt_A);
     const std::string_view text = trimmed(scan.line, show_margin || scan.angle_line);
-    if (outline.page) keep_line(show_margin ? std::string_view(lst.margin) : std::string_view(), text);
+    if (run_state.page) keep_line(show_margin ? std::string_view(lst.margin) : std::string_view(), text);
     if (opt_L) list_line(show_margin, text);
     // The margin moves on with the listing, and for the page also without it.
-    if ((opt_L || outline.page) && lst.margin_due) {
+    if ((opt_L || run_state.page) && lst.margin_due) {
         lst.margin = lst.next_margin;
         lst.margin_due = false;
     }

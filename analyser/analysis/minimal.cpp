@@ -7,7 +7,7 @@
 #include "analyser/analysis/console.h"
 #include "analyser/analysis/listing.h"
 #include "analyser/analysis/names.h"
-#include "analyser/analysis/outline.h"
+#include "analyser/analysis/run_state.h"
 #include "analyser/analysis/scanner.h"
 #include "analyser/analysis/state.h"
 #include "pc/dos.h"

@@ -1,4 +1,4 @@
-#include "analyser/new_outputs.h"
+#include "analyser/outputs.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <functional>
 #include <string_view>
 
-#include "analyser/analysis/outline.h"
+#include "analyser/analysis/run_state.h"
 #include "analyser/help.h"
 #include "analyser/analysis/state.h"
 #include "analyser/callgraph.h"
@@ -21,7 +21,7 @@
 
 namespace qv {
 
-NewOutputs new_out;
+OutputFiles output_files;
 
 namespace {
 
@@ -56,7 +56,7 @@ std::string options_error(const pc::CommandLine& line) {
 
 // Whether two host paths of outputs lead to one file: the same file when
 // both exist (whatever links lead there), else the same name in the same
-// directory.  Only outputs of the run are compared so (two new outputs,
+// directory.  Only outputs of the run are compared so (the graph and the page,
 // or one of them and the listing or a reindented copy): what the run
 // reads is kept safe by the PC layer.
 bool same_target(const std::string& a, const std::string& b) {
@@ -87,7 +87,7 @@ std::vector<std::pair<std::string, std::string>> run_outputs() {
 
 bool refuse(const std::string& what) {
     err_line("QVflow: " + what);
-    outline.failed = true;
+    run_state.failed = true;
     return false;
 }
 
@@ -145,7 +145,7 @@ pc::CommandLine read_command_line(int argc, const char* const* argv) {
 }
 
 bool take_long_options(std::vector<std::string>& args) {
-    new_out = NewOutputs{};
+    output_files = OutputFiles{};
     std::vector<const char*> argv{"QVflow"};
     for (const std::string& a : args) argv.push_back(a.c_str());
     const pc::CommandLine line = pc::parse_command_line(static_cast<int>(argv.size()), argv.data(), rules);
@@ -153,44 +153,44 @@ bool take_long_options(std::vector<std::string>& args) {
         std::string text = "QVflow: " + why + "\n" + pc::usage_lines("QVflow", cli_help);
         text.pop_back();
         err_line(text);
-        outline.failed = true;
+        run_state.failed = true;
         return false;
     }
     for (const pc::GivenOption& o : line.options) {
-        if (o.name == "gnu") outline.gnu = true;
-        if (o.name == "utf8") outline.utf8 = true;
+        if (o.name == "gnu") run_state.gnu = true;
+        if (o.name == "utf8") run_state.utf8 = true;
         if (o.name == "dot" || o.name == "html") {
-            (o.name == "dot" ? new_out.dot_file : new_out.html_file) = o.value;
-            outline.keep = true;
-            if (o.name == "html") outline.page = true;
+            (o.name == "dot" ? output_files.dot_file : output_files.html_file) = o.value;
+            run_state.keep = true;
+            if (o.name == "html") run_state.page = true;
         }
     }
     args = line.words;
-    if (!new_out.dot_file.empty()) outline.wanted.push_back("--dot=" + new_out.dot_file);
-    if (!new_out.html_file.empty()) outline.wanted.push_back("--html=" + new_out.html_file);
+    if (!output_files.dot_file.empty()) run_state.wanted.push_back("--dot=" + output_files.dot_file);
+    if (!output_files.html_file.empty()) run_state.wanted.push_back("--html=" + output_files.html_file);
     return true;
 }
 
-bool check_new_outputs() {
-    if (outline.utf8 && pass2)
+bool check_output_files() {
+    if (run_state.utf8 && pass2)
         return refuse("--utf8 refused: the pass-2 library is for the product and stays in code page 437");
-    if (outline.utf8 && reindent)
+    if (run_state.utf8 && reindent)
         return refuse("--utf8 refused: reindented copies are templates for the product and stay in code page 437");
-    if (same_target(new_out.dot_file, new_out.html_file))
+    if (same_target(output_files.dot_file, output_files.html_file))
         return refuse("--dot and --html name the same file: refused");
-    return check_target("--dot", new_out.dot_file) && check_target("--html", new_out.html_file);
+    return check_target("--dot", output_files.dot_file) && check_target("--html", output_files.html_file);
 }
 
-void write_new_outputs() {
-    if (new_out.dot_file.empty() && new_out.html_file.empty()) return;
+void write_output_files(const Analysis& a) {
+    if (!output_files.any()) return;
     // LOAD_TEM may have added inputs while the run went on.
-    if (!check_new_outputs()) return;
-    CallGraph g = build_call_graph();
+    if (!check_output_files()) return;
+    CallGraph g = build_call_graph(a);
     using Emit = std::function<void(std::string_view)>;
-    if (!new_out.dot_file.empty())
-        write_file("--dot", new_out.dot_file, [&](const Emit& emit) { emit(dot_text(g, false)); });
-    if (!new_out.html_file.empty())
-        write_file("--html", new_out.html_file, [&](const Emit& emit) { html_report(g, emit); });
+    if (!output_files.dot_file.empty())
+        write_file("--dot", output_files.dot_file, [&](const Emit& emit) { emit(dot_text(a, g, false)); });
+    if (!output_files.html_file.empty())
+        write_file("--html", output_files.html_file, [&](const Emit& emit) { html_report(a, g, !output_files.dot_file.empty(), emit); });
 }
 
 }  // namespace qv

@@ -9,7 +9,8 @@
 #include <map>
 #include <set>
 
-#include "analyser/analysis/outline.h"
+#include "analyser/analysis/result.h"
+#include "analyser/analysis/run_state.h"
 #include "analyser/analysis/state.h"
 #include "analyser/help.h"
 #include "analyser/html_report.h"
@@ -32,7 +33,7 @@ struct OutFixture : qvtest::QvFixture {
     fs::path was = fs::current_path();
     void SetUp() override { fs::current_path(h.dir()); }
     void TearDown() override { fs::current_path(was); }
-    std::string err() const { return qv::outline.err; }
+    std::string err() const { return qv::run_state.err; }
 };
 
 // ---- --gnu ---------------------------------------------------------------------
@@ -132,12 +133,12 @@ DosRun dos_run(std::vector<std::string> args) {
     r.status = m.run([&] { qv::qvflow_main(args); });
     r.screen = m.output();
     r.listing = m.read_file("OUT.LST");
-    r.err = qv::outline.err;
+    r.err = qv::run_state.err;
     fs::current_path(was);
     return r;
 }
 
-TEST(NewOutputs, LongOptionsLeaveTheDosRunAlone) {
+TEST(GraphAndPage, LongOptionsLeaveTheDosRunAlone) {
     DosRun plain = dos_run({"A.TLB", "-S"});
     EXPECT_EQ(plain.status, 0);
     EXPECT_NE(plain.screen.find("Else has no matching If"), std::string::npos);
@@ -302,7 +303,7 @@ TEST_F(OutFixture, HostileNamesInDotAndHtml) {
 
 // ---- --dot and --html: refusals and write errors ------------------------------------
 
-TEST_F(OutFixture, NewOutputsNeverWriteOverTheRunsFiles) {
+TEST_F(OutFixture, GraphAndPageNeverWriteOverTheRunsFiles) {
     const std::string a = lines({"<<qvcode>>", "x = LOAD_TEM(\"U\")", "<<endqvcode>>"});
     struct {
         const char* what;
