@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "converter/convert.h"
-#include "design/report.h"
 #include "converter/screen/screen.h"
+#include "design/report.h"
 #include "fuzz/common.h"
 
 #if __has_include("tests/design/design_fixtures.h")

@@ -7,12 +7,12 @@
 #include <set>
 
 #include "converter/convert.h"
+#include "converter/screen/screen.h"
 #include "design/current_format.h"
 #include "design/legacy_formats.h"
 #include "design/report.h"
-#include "converter/screen/screen.h"
-#include "tests/design/design_fixtures.h"
 #include "pc/testing/harness.h"
+#include "tests/design/design_fixtures.h"
 
 using namespace design;
 

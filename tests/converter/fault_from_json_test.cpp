@@ -10,18 +10,18 @@
 #include <string>
 
 #include "converter/convert.h"
+#include "converter/screen/screen.h"
 #include "design/current_format.h"
 #include "design/current_reader.h"
 #include "design/dictionary_reader.h"
 #include "design/json_design.h"
 #include "design/legacy_formats.h"
 #include "design/report.h"
-#include "converter/screen/screen.h"
-#include "tests/design/design_fixtures.h"
 #include "pc/dos.h"
 #include "pc/testing/harness.h"
-#include "tests/fault_lib.h"
 #include "sdconv_run.h"
+#include "tests/design/design_fixtures.h"
+#include "tests/fault_lib.h"
 
 namespace {
 

@@ -13,15 +13,15 @@
 #include <vector>
 
 #include "converter/convert.h"
+#include "converter/screen/screen.h"
 #include "design/current_format.h"
 #include "design/legacy_formats.h"
 #include "design/report.h"
-#include "converter/screen/screen.h"
-#include "tests/design/design_fixtures.h"
 #include "pc/dos.h"
 #include "pc/testing/harness.h"
-#include "tests/fault_lib.h"
 #include "sdconv_run.h"
+#include "tests/design/design_fixtures.h"
+#include "tests/fault_lib.h"
 
 namespace {
 

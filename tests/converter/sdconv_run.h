@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "converter/convert.h"
-#include "design/report.h"
 #include "converter/screen/screen.h"
+#include "design/report.h"
 #include "pc/testing/harness.h"
 
 struct SdconvRun {

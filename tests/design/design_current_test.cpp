@@ -6,8 +6,8 @@
 
 #include "design/current_format.h"
 #include "design/report.h"
-#include "tests/design/design_fixtures.h"
 #include "pc/testing/harness.h"
+#include "tests/design/design_fixtures.h"
 
 using namespace design;
 using fixtures::Bytes;

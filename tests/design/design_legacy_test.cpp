@@ -3,12 +3,12 @@
 // the refusals; hostile and truncated input.
 #include <gtest/gtest.h>
 
+#include "design/base/helpers.h"
 #include "design/current_format.h"
 #include "design/legacy_formats.h"
 #include "design/report.h"
-#include "design/base/helpers.h"
-#include "tests/design/design_fixtures.h"
 #include "pc/testing/harness.h"
+#include "tests/design/design_fixtures.h"
 
 using namespace design;
 using fixtures::Bytes;

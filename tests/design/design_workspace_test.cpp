@@ -1,9 +1,9 @@
 // The design workspace: root reset, boxes and their list, local tables.
 #include <gtest/gtest.h>
 
+#include "design/base/helpers.h"
 #include "design/report.h"
 #include "design/workspace.h"
-#include "design/base/helpers.h"
 #include "pc/testing/harness.h"
 
 using namespace design;

@@ -16,8 +16,8 @@
 #include "design/current_reader.h"
 #include "design/legacy_formats.h"
 #include "design/report.h"
-#include "tests/design/design_fixtures.h"
 #include "pc/testing/harness.h"
+#include "tests/design/design_fixtures.h"
 
 namespace {
 
