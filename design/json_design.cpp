@@ -358,14 +358,12 @@ int hex_digit(char c) {
     return -1;
 }
 
-// Names the layout stores and other programs open files by: a DOS name
-// (the PC layer's rule), and for a base name (a dictionary's, a table's,
-// to which its file's extension is added) one without an extension.
-bool dos_base_name(const std::string& name) { return pc::dos_name_ok(name) && name.find('.') == std::string::npos; }
-
-// Refuses a name that is no DOS name, quoted with its control bytes shown.
+// Refuses a name that is no DOS name, quoted with its control bytes shown:
+// the names the layout stores and other programs open files by, by the PC
+// layer's rule; a base name (a dictionary's, a table's, to which its
+// file's extension is added) without an extension.
 void name_rule(const std::string& name, const std::string& path, bool base) {
-    if (base ? dos_base_name(name) : pc::dos_name_ok(name)) return;
+    if (base ? pc::dos_base_name_ok(name) : pc::dos_name_ok(name)) return;
     refuse(path, "'" + pc::printable(name) + "' is not a DOS name (" +
                      (base ? "1 to 8 characters without an extension" : "8.3") + ", and no drive, directory, wildcard or blank)");
 }

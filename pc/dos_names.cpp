@@ -43,6 +43,8 @@ bool dos_name_ok(std::string_view n) {
     return true;
 }
 
+bool dos_base_name_ok(std::string_view n) { return dos_name_ok(n) && n.find('.') == std::string_view::npos; }
+
 namespace {
 
 // The characters of one field of an alias.

@@ -37,6 +37,9 @@ struct AsciiCaseEqual {
 // characters, and no byte a DOS name cannot hold (controls, blanks, 7Fh and
 // above, "*+,/:;<=>?[\]|).
 bool dos_name_ok(std::string_view host_name);
+// A DOS name without an extension: a base name, as stored for a file to
+// which its program adds the extension (a dictionary's, a table's).
+bool dos_base_name_ok(std::string_view name);
 
 // The DOS alias number n (1 and up) of a host name that is no DOS name:
 // the name split at its last dot, blanks and dots dropped, each character
