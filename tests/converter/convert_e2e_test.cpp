@@ -126,6 +126,21 @@ TEST_F(E2E, WaitingMessagesDoNotStopAnUnattendedBatch) {
     EXPECT_TRUE(has("A.OSD") && has("B.OSD") && has("C.OSD") && has("C.DIC")) << out;
 }
 
+// A pattern whose matches memory cannot hold a single name of is no
+// pattern matching nothing: the run says the list was cut, for designs
+// and for JSON files alike.
+TEST_F(E2E, AScanThatMemoryCutShortIsNoPatternWithoutMatches) {
+    for (int i = 0; i < 300; ++i) {
+        put("S" + std::to_string(i) + ".SD", "x");
+        put("J" + std::to_string(i) + ".JSN", "[]");
+    }
+    for (const char* args : {"'*.SD'", "--from-json '*.JSN'"}) {
+        run(args, "PC_MEMORY=14");
+        EXPECT_NE(out.find("more files match than memory holds"), std::string::npos) << args << "\n" << out;
+        EXPECT_EQ(out.find("no files match"), std::string::npos) << args << "\n" << out;
+    }
+}
+
 // Two host files whose names differ only in case: converting one must not
 // write the other over (the new design would land on the twin's name).
 TEST_F(E2E, CaseTwinsAreRefusedAndBothStayAsTheyWere) {
