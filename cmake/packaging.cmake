@@ -21,7 +21,10 @@
 include(GNUInstallDirs)
 set(QV_DATADIR ${CMAKE_INSTALL_DATADIR}/qv-tools)
 
-install(TARGETS sdconv QVflow sdview RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Every program under its own name but the installer (below).
+set(programs_as_named ${QV_PROGRAMS})
+list(REMOVE_ITEM programs_as_named install_prog)
+install(TARGETS ${programs_as_named} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # QVflow's graph layout module, where the program looks for it: beside bin/.
 install(TARGETS qvflow_layout LIBRARY DESTINATION ${QV_LAYOUT_MODULE_DIR})
 install(PROGRAMS $<TARGET_FILE:install_prog> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME qv-install)
