@@ -258,3 +258,57 @@ TEST(ConsolePieces, ReadKeyAndScrollUp) {
 }
 
 }  // namespace
+
+// Headless, with standard output a file: what the program said is held in
+// a block, and it is out before the layer changes an existing file (writes
+// over it, renames it, deletes it), so a SIGKILL right after the change
+// loses nothing said before it; killed without such a change, the held
+// line is lost (the block really holds it).
+TEST(HeldOutput, IsOutBeforeAnExistingFileIsChanged) {
+    struct Case {
+        const char* what;
+        int (*change)();
+        bool out;
+    };
+    const Case cases[] = {
+        {"no change", [] { return 0; }, false},
+        {"a file written over", [] { return pc::dos_create("OLD.TXT") >= 0 ? 0 : -1; }, true},
+        {"a file opened for writing", [] { return pc::dos_open("OLD.TXT", pc::write_only) >= 0 ? 0 : -1; }, true},
+        {"a file renamed", [] { return pc::dos_rename("OLD.TXT", "NEW.TXT"); }, true},
+        {"a file deleted", [] { return pc::dos_delete("OLD.TXT"); }, true},
+    };
+    for (const Case& c : cases) {
+        char dir[] = "/tmp/held_output.XXXXXX";
+        ASSERT_NE(::mkdtemp(dir), nullptr);
+        const std::string d = dir, out = d + "/out.txt";
+        { std::FILE* f = std::fopen((d + "/OLD.TXT").c_str(), "wb"); ASSERT_NE(f, nullptr); std::fputs("old", f); std::fclose(f); }
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            int null = ::open("/dev/null", O_RDONLY);
+            if (fd < 0 || null < 0 || ::chdir(dir) != 0) ::_exit(3);
+            ::dup2(fd, 1);
+            ::dup2(null, 0);
+            ::setenv("PC_HEADLESS", "1", 1);
+            ::unsetenv("PC_DRIVES");
+            pc::leave_harness();
+            pc::boot();
+            pc::dos_write(1, "said\n", 5);
+            if (c.change() != 0) ::_exit(4);
+            ::kill(::getpid(), SIGKILL);
+            ::_exit(5);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << c.what << ": status " << status;
+        std::string got;
+        if (std::FILE* f = std::fopen(out.c_str(), "rb")) {
+            char buf[64];
+            got.assign(buf, std::fread(buf, 1, sizeof buf, f));
+            std::fclose(f);
+        }
+        EXPECT_EQ(got, c.out ? "said\n" : "") << c.what;
+        std::system(("rm -rf '" + d + "'").c_str());
+    }
+}
