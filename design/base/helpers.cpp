@@ -290,14 +290,6 @@ char* last_nonblank(char* s) {
     return p;
 }
 
-void fill_bytes(void* dst, std::uint8_t value, std::size_t count) {
-    if (count) std::memset(dst, value, count);
-}
-
-void move_bytes(void* dst, const void* src, std::size_t count) {
-    if (count) std::memmove(dst, src, count);
-}
-
 void fill_cells(std::uint16_t* dst, std::uint16_t cell, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) dst[i] = cell;
 }

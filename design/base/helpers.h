@@ -118,6 +118,4 @@ int trim_blanks(char* s);
 // Last character that is neither blank nor tab, no further back than s[0]
 // (s must not be empty).
 char* last_nonblank(char* s);
-void fill_bytes(void* dst, std::uint8_t value, std::size_t count);
-void move_bytes(void* dst, const void* src, std::size_t count);  // overlap allowed
 void fill_cells(std::uint16_t* dst, std::uint16_t cell, std::size_t count);

@@ -90,13 +90,6 @@ TEST_F(ScreenHelpers, BlanksAndBlocks) {
     EXPECT_EQ(skip_blanks(blanks), blanks) << "nothing but blanks gives s itself";
     EXPECT_EQ(last_nonblank(blanks), blanks);
 
-    char buf[] = "abcdef";
-    move_bytes(buf + 2, buf, 3);  // overlapping, destination above
-    EXPECT_STREQ(buf, "ababcf");
-    move_bytes(buf, buf + 1, 3);
-    EXPECT_STREQ(buf, "babbcf");
-    fill_bytes(buf, '-', 2);
-    EXPECT_STREQ(buf, "--bbcf");
     std::uint16_t cells[4] = {};
     fill_cells(cells, 0x7020, 3);
     EXPECT_EQ(cells[2], 0x7020);
