@@ -122,4 +122,11 @@ std::map<std::string, std::string> tree_bytes(const std::string& dir) {
     return t;
 }
 
+std::vector<std::string> find_names(const char* pattern, std::uint8_t attr) {
+    std::vector<std::string> names;
+    FindData fd;
+    for (int ok = dos_find_first(pattern, attr, fd); ok; ok = dos_find_next(fd)) names.push_back(fd.name);
+    return names;
+}
+
 }  // namespace pc::testing

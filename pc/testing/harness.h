@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "pc/console.h"
 #include "pc/disk.h"
@@ -62,6 +63,9 @@ private:
     std::string dir_;
     DiskSide side_;
 };
+
+// The names a DOS search of pattern lists, in its order.
+std::vector<std::string> find_names(const char* pattern, std::uint8_t attr = 0);
 
 // Every entry below the host folder dir, by its host path: a regular
 // file's bytes, "<dir>" for anything else.  Two of them compared tell

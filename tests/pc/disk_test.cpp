@@ -17,13 +17,7 @@ namespace {
 using pc::testing::Harness;
 using Names = std::vector<std::string>;
 
-Names find_all(const char* pattern, std::uint8_t attr = 0) {
-    Names names;
-    pc::FindData fd;
-    for (int ok = pc::dos_find_first(pattern, attr, fd); ok; ok = pc::dos_find_next(fd))
-        names.push_back(fd.name);
-    return names;
-}
+using pc::testing::find_names;
 
 std::string read_all(const char* path) {
     pc::File f(pc::dos_open(path));
@@ -48,8 +42,8 @@ TEST(MemoryDisk, PutFilesAreDosFilesAndWritesComeBack) {
     Harness h(pc::Config{}, pc::DiskSide::memory);
     h.write_file("QV/orders.sd", "design");
     h.write_file("QV/my design.sd", "long name");
-    EXPECT_EQ(find_all("C:\\*.*", pc::attr::directory), Names{"QV"});
-    EXPECT_EQ(find_all("C:\\QV\\*.SD"), (Names{"MYDESI~1.SD", "ORDERS.SD"}));
+    EXPECT_EQ(find_names("C:\\*.*", pc::attr::directory), Names{"QV"});
+    EXPECT_EQ(find_names("C:\\QV\\*.SD"), (Names{"MYDESI~1.SD", "ORDERS.SD"}));
     EXPECT_EQ(read_all("c:\\qv\\Orders.SD"), "design");
     EXPECT_EQ(read_all("D:\\QV\\MYDESI~1.SD"), "long name");  // every drive is the same disk
 
@@ -76,13 +70,13 @@ TEST(MemoryDisk, RenameDeleteAndDirectories) {
     EXPECT_EQ(pc::dos_rename("A.SD", "B.SD"), -1);
     EXPECT_EQ(pc::dos_error(), 5);
     ASSERT_EQ(pc::dos_rename("A.SD", "A.OSD"), 0);
-    EXPECT_EQ(find_all("*.*"), (Names{"A.OSD", "B.SD"}));
+    EXPECT_EQ(find_names("*.*"), (Names{"A.OSD", "B.SD"}));
     EXPECT_EQ(read_all("A.OSD"), "a");
     EXPECT_EQ(pc::dos_open("A.SD"), -1);
     EXPECT_EQ(pc::dos_error(), 2);
 
     ASSERT_EQ(pc::dos_delete("B.SD"), 0);
-    EXPECT_EQ(find_all("*.*"), Names{"A.OSD"});
+    EXPECT_EQ(find_names("*.*"), Names{"A.OSD"});
     EXPECT_FALSE(h.exists("B.SD"));
 
     ASSERT_EQ(pc::dos_mkdir("SUB"), 0);

@@ -12,13 +12,7 @@ namespace {
 using pc::testing::Harness;
 using Names = std::vector<std::string>;
 
-Names find_all(const char* pattern, std::uint8_t attr = 0) {
-    Names names;
-    pc::FindData fd;
-    for (int ok = pc::dos_find_first(pattern, attr, fd); ok; ok = pc::dos_find_next(fd))
-        names.push_back(fd.name);
-    return names;
-}
+using pc::testing::find_names;
 
 }  // namespace
 
@@ -50,14 +44,14 @@ TEST(DosNames, AliasesAreListedReachedAndStableForTheRun) {
     for (const auto& n : hosts) h.write_file(n, n);
     h.write_file("my docs/in.sd", "inside");
     // Numbers in sorted order, past the real MYDESI~1.SD.
-    EXPECT_EQ(find_all("*.SD"), (Names{"CAF_~1.SD", "LONGDE~1.SD", "MYDESI~1.SD", "MYDESI~2.SD", "MYDESI~3.SD",
+    EXPECT_EQ(find_names("*.SD"), (Names{"CAF_~1.SD", "LONGDE~1.SD", "MYDESI~1.SD", "MYDESI~2.SD", "MYDESI~3.SD",
                                        "PLAIN.SD", "TWODOT~1.SD"}));
-    EXPECT_EQ(find_all("*.*", pc::attr::directory).back(), "TWODOT~1.SD");
-    EXPECT_EQ(find_all("MYDOCS~1", pc::attr::directory), Names{"MYDOCS~1"});
+    EXPECT_EQ(find_names("*.*", pc::attr::directory).back(), "TWODOT~1.SD");
+    EXPECT_EQ(find_names("MYDOCS~1", pc::attr::directory), Names{"MYDOCS~1"});
     // A pattern matches the host name as well as the alias.
-    EXPECT_EQ(find_all("my des*.sd"), (Names{"MYDESI~2.SD", "MYDESI~3.SD"}));
-    EXPECT_EQ(find_all("LONGDESIGNNAME.SD"), Names{"LONGDE~1.SD"});
-    EXPECT_EQ(find_all("my docs", pc::attr::directory), Names{"MYDOCS~1"});
+    EXPECT_EQ(find_names("my des*.sd"), (Names{"MYDESI~2.SD", "MYDESI~3.SD"}));
+    EXPECT_EQ(find_names("LONGDESIGNNAME.SD"), Names{"LONGDE~1.SD"});
+    EXPECT_EQ(find_names("my docs", pc::attr::directory), Names{"MYDOCS~1"});
     auto read = [](const char* p) {
         pc::File f(pc::dos_open(p));
         char buf[32] = {};
@@ -99,7 +93,7 @@ TEST(DosNames, AliasesAreListedReachedAndStableForTheRun) {
     EXPECT_EQ(h.read_file("my design.sd"), "new");
     EXPECT_EQ(pc::host_path("MYDESI~3.SD"), h.path("my design.sd"));
     ASSERT_EQ(pc::dos_rename("LONGDE~1.SD", "other name.sd"), 0);
-    EXPECT_EQ(find_all("*.SD"), (Names{"CAF_~1.SD", "MYDESI~1.SD", "MYDESI~2.SD", "MYDESI~3.SD", "OTHERN~1.SD",
+    EXPECT_EQ(find_names("*.SD"), (Names{"CAF_~1.SD", "MYDESI~1.SD", "MYDESI~2.SD", "MYDESI~3.SD", "OTHERN~1.SD",
                                        "PLAIN.SD", "TWODOT~1.SD"}));
     EXPECT_EQ(pc::dos_delete("OTHERN~1.SD"), 0);
     EXPECT_FALSE(h.exists("other name.sd"));

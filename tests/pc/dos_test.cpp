@@ -19,13 +19,7 @@ namespace {
 
 using pc::testing::Harness;
 
-std::vector<std::string> find_all(const char* pattern, std::uint8_t attr = 0) {
-    std::vector<std::string> names;
-    pc::FindData fd;
-    for (int ok = pc::dos_find_first(pattern, attr, fd); ok; ok = pc::dos_find_next(fd))
-        names.push_back(fd.name);
-    return names;
-}
+using pc::testing::find_names;
 
 using Names = std::vector<std::string>;
 
@@ -113,16 +107,16 @@ TEST(DosFind, ListsDosNamesAndAliasesAndDirectoriesOnRequest) {
     h.write_file("b.sd", "12345");
     const Names files = {"A.SD", "B.SD", "HASBLA~1.SD", "PL_US~1.SD", "README", "TOOLON~1.SD", "TWODOT~1.SD",
                          "X~1.SDX"};
-    EXPECT_EQ(find_all("*.*"), files);
+    EXPECT_EQ(find_names("*.*"), files);
     Names with_dir = files;
     with_dir.insert(with_dir.begin() + 5, "SUB");
-    EXPECT_EQ(find_all("*.*", pc::attr::directory), with_dir);
-    EXPECT_EQ(find_all("*"), (Names{"README"}));
-    EXPECT_EQ(find_all("C:\\SUB\\*.*", pc::attr::directory), (Names{".", "..", "INNER.SD"}));
-    EXPECT_EQ(find_all("sub/*.sd"), (Names{"INNER.SD"}));
+    EXPECT_EQ(find_names("*.*", pc::attr::directory), with_dir);
+    EXPECT_EQ(find_names("*"), (Names{"README"}));
+    EXPECT_EQ(find_names("C:\\SUB\\*.*", pc::attr::directory), (Names{".", "..", "INNER.SD"}));
+    EXPECT_EQ(find_names("sub/*.sd"), (Names{"INNER.SD"}));
     // A directory named as the pattern is found as an entry, with 10h only.
-    EXPECT_EQ(find_all("SUB"), Names{});
-    EXPECT_EQ(find_all("SUB", pc::attr::directory), (Names{"SUB"}));
+    EXPECT_EQ(find_names("SUB"), Names{});
+    EXPECT_EQ(find_names("SUB", pc::attr::directory), (Names{"SUB"}));
 
     pc::FindData fd;
     ASSERT_EQ(pc::dos_find_first("B.*", 0, fd), 1);
@@ -150,7 +144,7 @@ TEST(DosFind, SnapshotStaysStableWhileFilesAreRenamed) {
         ASSERT_TRUE(f.ok());
     }
     EXPECT_EQ(seen, (Names{"A.SD", "B.SD", "C.SD"}));
-    EXPECT_EQ(find_all("*.OSD").size(), 3u);
+    EXPECT_EQ(find_names("*.OSD").size(), 3u);
 }
 
 TEST(DosNames, LookupIgnoresCaseExactMatchWinsNewNamesAsGiven) {
@@ -175,13 +169,13 @@ TEST(DosNames, LookupIgnoresCaseExactMatchWinsNewNamesAsGiven) {
     }
     EXPECT_EQ(pc::dos_rename("abc.txt", "*.TXT"), -1);
     EXPECT_EQ(pc::dos_chdir("..."), -1);
-    EXPECT_EQ(find_all("*.*", pc::attr::directory), (Names{"ABC.TXT", "DIR"}));
+    EXPECT_EQ(find_names("*.*", pc::attr::directory), (Names{"ABC.TXT", "DIR"}));
     // A search reports only what its name reaches: here the directory
     // "Notes" (first in sorted order), not the file "notes" in its place.
     h.write_file("notes", "file");
     ASSERT_EQ(::mkdir(h.path("Notes").c_str(), 0777), 0);
-    EXPECT_EQ(find_all("NOTES"), Names{});
-    EXPECT_EQ(find_all("NOTES", pc::attr::directory), Names{"NOTES"});
+    EXPECT_EQ(find_names("NOTES"), Names{});
+    EXPECT_EQ(find_names("NOTES", pc::attr::directory), Names{"NOTES"});
     EXPECT_TRUE(pc::dos_is_dir("NOTES"));
 
     pc::File f(pc::dos_create("dir\\New.Cfg"));
@@ -207,7 +201,7 @@ TEST(DosNames, CaseTwinsAreReadButNeverChangedThroughTheirName) {
     ASSERT_EQ(::mkdir(h.path("D1").c_str(), 0777), 0);
     EXPECT_EQ(read_head("a.sd"), "lower");  // exact
     EXPECT_EQ(read_head("A.sd"), "upper");  // first in sorted order
-    EXPECT_EQ(find_all("*.SD"), (Names{"A.SD", "B.SD"}));
+    EXPECT_EQ(find_names("*.SD"), (Names{"A.SD", "B.SD"}));
     EXPECT_EQ(pc::host_twins("C:\\A.SD"), (Names{"A.SD", "a.sd"}));
     EXPECT_EQ(pc::host_twins("d1"), (Names{"D1", "d1"}));
     EXPECT_EQ(pc::host_twins("B.SD"), Names{});
