@@ -45,13 +45,9 @@ struct Console {
     // held (Held below; console.h says when it goes out).
     bool hold = false;
     std::chrono::steady_clock::time_point last_present{};
-#ifdef PC_TEST_CRASH_TRIGGER
-    // Tests of the terminal's restoring, in the test builds of the programs
-    // only: PC_TEST_CRASH=<text> makes the program crash (SIGSEGV) when the
-    // terminal first shows that text; headless with output held, when the
-    // program writes it to standard output (the signal: PC_TEST_CRASH_SIGNAL).
+    // Armed by the test builds of the programs only (arm_test_crash).
     std::string crash_on;
-#endif
+    int crash_signal = SIGSEGV;
 };
 
 Console& con() {
@@ -228,10 +224,6 @@ void boot(const BootOptions& options) {
     }
     setup_drives(std::getenv("PC_DRIVES"));
     use_disk(options.memory_disk ? DiskSide::memory : DiskSide::host);
-#ifdef PC_TEST_CRASH_TRIGGER
-    const char* crash = std::getenv("PC_TEST_CRASH");
-    c.crash_on = crash ? crash : "";
-#endif
 
     c.mode = Mode::headless;
     c.hint = term::Hint{};
@@ -300,11 +292,9 @@ void present() {
     if (c.mode != Mode::terminal || c.shut) return;
     c.last_present = std::chrono::steady_clock::now();
     show_screen();
-#ifdef PC_TEST_CRASH_TRIGGER
     if (!c.crash_on.empty())
         for (int r = 0; r < screen_rows(); ++r)
             if (row_text(r).find(c.crash_on) != std::string::npos) std::raise(SIGSEGV);
-#endif
 }
 
 void present_polled() {
@@ -394,14 +384,9 @@ void host_write(int fd, const char* data, std::size_t n) {
     if (fd == 1 && c.hold && !c.shut) {
         if (!c.rows_out.empty()) flush_rows_left();
         hold_bytes(data, n);
-#ifdef PC_TEST_CRASH_TRIGGER
-        // Headless, the text is looked for in what the program writes; the
-        // signal is PC_TEST_CRASH_SIGNAL's number (default SIGSEGV).
-        if (!c.crash_on.empty() && std::string_view(data, n).find(c.crash_on) != std::string_view::npos) {
-            const char* sig = std::getenv("PC_TEST_CRASH_SIGNAL");
-            std::raise(sig && *sig ? std::atoi(sig) : SIGSEGV);
-        }
-#endif
+        // Headless, the text is looked for in what the program writes.
+        if (!c.crash_on.empty() && std::string_view(data, n).find(c.crash_on) != std::string_view::npos)
+            std::raise(c.crash_signal);
         return;
     }
     flush_rows_left();
@@ -501,5 +486,11 @@ void leave_harness() {
 const std::string& captured_output() { return con().captured; }
 void clear_captured_output() { con().captured.clear(); }
 void rearm_shutdown() { con().shut = false; }
+
+void arm_test_crash(std::string text, int signal) {
+    Console& c = con();
+    c.crash_on = std::move(text);
+    c.crash_signal = signal > 0 ? signal : SIGSEGV;
+}
 
 }  // namespace pc

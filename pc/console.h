@@ -107,6 +107,12 @@ void flush_held_output();
 // The errno of the first write to the host's standard output that failed
 // (a full disk, /dev/full), or 0.
 int stdout_write_errno();
+// For the test builds of the programs only (tests/crash_trigger.cpp arms
+// it from PC_TEST_CRASH and PC_TEST_CRASH_SIGNAL): the program crashes
+// with SIGSEGV when the terminal shows `text`, and, headless with its
+// output held, raises `signal` when it writes `text` to standard output;
+// so the tests see the terminal restored and no held line lost.
+void arm_test_crash(std::string text, int signal);
 // Raw output of the console (headless: host stdout/stderr).
 void host_write(int fd, const char* data, std::size_t n);
 void ring_bell();
