@@ -1,0 +1,78 @@
+#include "lsp/check.h"
+
+#include "analyser/analysis/result.h"
+#include "analyser/driver.h"
+#include "lsp/text.h"
+#include "pc/console.h"
+#include "pc/cp437.h"
+#include "pc/disk.h"
+#include "pc/dos.h"
+#include "pc/machine.h"
+
+namespace lsp {
+
+namespace {
+
+// The DOS path of a host path on the disk in memory: each name as a
+// directory search lists it (its alias when it is no DOS name), so that
+// the analysis can be given it as a command-line word.  Empty when a name
+// on the way is not there.
+std::string dos_path_of(const std::string& host) {
+    std::string dos = "C:";
+    std::size_t at = 1;
+    while (at <= host.size()) {
+        std::size_t slash = host.find('/', at);
+        if (slash == std::string::npos) slash = host.size();
+        const std::string name = host.substr(at, slash - at);
+        at = slash + 1;
+        if (name.empty()) continue;
+        const std::string pattern = dos + "\\*.*";
+        std::string found;
+        pc::FindData fd;
+        for (int ok = pc::dos_find_first(pattern.c_str(), pc::attr::directory, fd); ok == 1; ok = pc::dos_find_next(fd))
+            if (fd.host_name == name) {
+                found = fd.name;
+                break;
+            }
+        if (found.empty()) return {};
+        dos += "\\" + found;
+    }
+    return dos;
+}
+
+}  // namespace
+
+void start_pc_layer() {
+    pc::enter_harness();
+    pc::reset_all();
+    pc::use_disk(pc::DiskSide::memory);
+}
+
+std::vector<Finding> check_file(const std::string& path, const std::map<std::string, std::string>& open) {
+    // Each run starts on a fresh machine and a disk holding the buffers as
+    // they are now.
+    pc::use_disk(pc::DiskSide::memory);
+    pc::reset_all();
+    pc::rearm_shutdown();
+    for (const auto& [host, text] : open) pc::put_file(host, utf8_to_cp437(text));
+
+    std::vector<Finding> found;
+    const std::string dos = dos_path_of(path);
+    const std::size_t cut = dos.rfind('\\');
+    if (dos.empty() || cut == std::string::npos) return found;
+    const std::string folder = cut == 2 ? dos.substr(0, 3) : dos.substr(0, cut);
+    if (pc::dos_chdir(folder.c_str()) != 0) return found;
+
+    const std::vector<std::string> args{"--gnu", "-C", dos.substr(cut + 1)};
+    try {
+        qv::qvflow_main(args);
+    } catch (const pc::ProgramExit&) {
+    }
+    pc::clear_captured_output();
+    const qv::Analysis a = qv::take_analysis();
+    for (const qv::Diag& d : a.messages)
+        if (d.file == 0) found.push_back({d.line, pc::cp437_to_utf8(d.text)});
+    return found;
+}
+
+}  // namespace lsp

@@ -1,0 +1,62 @@
+// QVflow's analysis of editor buffers on the disk in memory: the messages
+// of the file named, as a run with --gnu -C gives them; runs one after
+// another in one process, with other buffers of the folder beside it.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "lsp/check.h"
+#include "pc/disk.h"
+#include "pc/testing/harness.h"
+
+namespace {
+
+struct Found {
+    int line;
+    std::string text;
+    bool operator==(const Found&) const = default;
+};
+
+std::vector<Found> check(const std::string& path, const std::map<std::string, std::string>& open) {
+    std::vector<Found> v;
+    for (const lsp::Finding& f : lsp::check_file(path, open)) v.push_back({f.line, f.text});
+    return v;
+}
+
+void PrintTo(const Found& f, std::ostream* os) { *os << f.line << ": " << f.text; }
+
+TEST(Check, MessagesOfTheFileNamedRunAfterRun) {
+    pc::testing::Harness h(pc::Config{}, pc::DiskSide::memory);
+    lsp::start_pc_layer();
+    const std::string bad = "<<qvcode>>\r\nFunction F\r\nElse\r\nReturn\r\n<<endqvcode>>\r\n";
+    const std::string good = "<<qvcode>>\r\nFunction G\r\nReturn\r\n<<endqvcode>>\r\n";
+    // A long name with blanks in a folder of such names, and UTF-8 before the flagged word.
+    const std::string path = "/home/me/my templates/order lib.tlb";
+    std::map<std::string, std::string> open{{path, bad}, {"/home/me/my templates/CLEAN.TLB", good}};
+    EXPECT_EQ(check(path, open), (std::vector<Found>{{3, "Else has no matching If"}}));
+    EXPECT_EQ(check("/home/me/my templates/CLEAN.TLB", open), std::vector<Found>{});
+    // The same file again after a change, LF line ends and box drawing in it.
+    open[path] = "<<qvcode>>\nFunction F\n; ─ é\nIf X\nElse\nEndif\nElse\nReturn\n<<endqvcode>>\n";
+    EXPECT_EQ(check(path, open), (std::vector<Found>{{7, "Else has no matching If"}}));
+    open[path] = good;
+    EXPECT_EQ(check(path, open), std::vector<Found>{});
+    // A file in the root, and one that is not among the buffers.
+    EXPECT_EQ(check("/ROOT.TLB", {{"/ROOT.TLB", bad}}), (std::vector<Found>{{3, "Else has no matching If"}}));
+    EXPECT_EQ(check("/none/X.TLB", open), std::vector<Found>{});
+}
+
+// Only the file named is analysed, as `QVflow --gnu -C FILE` analyses it:
+// a function that another open library defines too is no message, one
+// defined twice in the file itself is.
+TEST(Check, OnlyTheFileNamedIsAnalysed) {
+    pc::testing::Harness h(pc::Config{}, pc::DiskSide::memory);
+    lsp::start_pc_layer();
+    const std::string lib = "<<qvcode>>\r\nFunction G\r\nReturn\r\nFunction G\r\nReturn\r\n<<endqvcode>>\r\n";
+    std::map<std::string, std::string> open{{"/w/A.TLB", lib}, {"/w/B.TLB", "<<qvcode>>\r\nFunction G\r\nReturn\r\n<<endqvcode>>\r\n"}};
+    EXPECT_EQ(check("/w/B.TLB", open), std::vector<Found>{});
+    EXPECT_EQ(check("/w/A.TLB", open), (std::vector<Found>{{4, "Doubly-defined function:G"}}));
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The language server as an editor runs it, through a pipe: initialize,
+# a library with a structure error opened, then changed so that the error
+# goes, shutdown and exit.  The diagnostics come at the flagged line, with
+# the line's length counted in the encoding agreed on, and go again (an
+# empty list) once the change fixes the error; the status is 0 after
+# shutdown and 1 when the input ends without it.
+# Arguments: BIN_DIR SOURCE_DIR.
+source "$(dirname "$0")/../work_lib.sh" || exit 1
+export LC_ALL=C
+server=$bin/qv-language-server
+
+# msg JSON: the message framed as the protocol frames it.
+msg() { printf 'Content-Length: %d\r\n\r\n%s' "${#1}" "$1"; }
+
+uri="file://$work/my%20lib.tlb"
+# Line 3 (0-based 2) holds "Else", flagged, and two two-byte and one
+# three-byte characters: 12 bytes, 8 UTF-16 units.
+text='<<qvcode>>\r\nFunction F\r\nElse é─é\r\nReturn\r\n<<endqvcode>>\r\n'
+fixed='<<qvcode>>\r\nFunction F\r\nIf X\r\nElse é─é\r\nEndif\r\nReturn\r\n<<endqvcode>>\r\n'
+
+session() {  # ENCODINGS: the whole session's input
+  msg '{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{"general":{"positionEncodings":'"$1"'}}}}'
+  msg '{"jsonrpc":"2.0","method":"initialized","params":{}}'
+  msg '{"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"'"$uri"'","languageId":"qv","version":1,"text":"'"$text"'"}}}'
+  msg '{"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":"'"$uri"'","version":2},"contentChanges":[{"text":"'"$fixed"'"}]}}'
+  msg '{"jsonrpc":"2.0","id":2,"method":"shutdown"}'
+  msg '{"jsonrpc":"2.0","method":"exit"}'
+}
+
+for case in '["utf-8","utf-16"]|utf-8|12' '["utf-16"]|utf-16|8' '[]|utf-16|8'; do
+  IFS='|' read -r offered agreed length <<<"$case"
+  status=0
+  out=$(session "$offered" | timeout 20 "$server") || status=$?
+  [ "$status" = 0 ] || fail "$offered: status $status"
+  grep -q "\"positionEncoding\":\"$agreed\"" <<<"$out" || fail "$offered: not $agreed: $out"
+  diag='"diagnostics":\[{"message":"Else has no matching If","range":{"end":{"character":'$length',"line":2},"start":{"character":0,"line":2}},"severity":1,"source":"QVflow"}\]'
+  grep -q "$diag" <<<"$out" || fail "$offered: no diagnostic at line 2 of length $length: $out"
+  grep -q '"diagnostics":\[\],"uri":"'"$uri"'"' <<<"$out" || fail "$offered: the fixed file's diagnostics not cleared: $out"
+  grep -q '"id":2,"jsonrpc":"2.0","result":null' <<<"$out" || fail "$offered: no answer to shutdown: $out"
+done
+
+# The input ends without shutdown and exit; then in the middle of a message.
+status=0
+msg '{"jsonrpc":"2.0","id":1,"method":"initialize","params":{}}' | timeout 20 "$server" >/dev/null || status=$?
+[ "$status" = 1 ] || fail "end of input without shutdown: status $status"
+status=0
+printf 'Content-Length: 100\r\n\r\n{"jsonrpc"' | timeout 20 "$server" >/dev/null || status=$?
+[ "$status" = 1 ] || fail "end of input inside a message: status $status"
+# exit without shutdown.
+status=0
+msg '{"jsonrpc":"2.0","method":"exit"}' | timeout 20 "$server" >/dev/null || status=$?
+[ "$status" = 1 ] || fail "exit without shutdown: status $status"
+# A length beyond what the server takes: refused, not waited for.
+status=0
+out=$(printf 'Content-Length: 99999999999999999999\r\n\r\n{}' | timeout 20 "$server") || status=$?
+[ "$status" = 1 ] || fail "huge length: status $status"
+grep -q '"code":-32600' <<<"$out" || fail "huge length: no error: $out"
+echo PASS
