@@ -49,21 +49,25 @@ void start_pc_layer() {
 }
 
 std::vector<Finding> check_file(const std::string& path, const std::map<std::string, std::string>& open) {
-    // Each run starts on a fresh machine and a disk holding the buffers as
-    // they are now.
+    // Each run starts on a fresh machine and a disk holding the buffers of
+    // the file's folder as they are now, in a folder of a short DOS name:
+    // however deep the host folder, its DOS path stays within DOS's
+    // limits, and the file is named by a path, which no name of the file
+    // itself ("FROM", "-X.TLB") can make an option or a keyword.
     pc::use_disk(pc::DiskSide::memory);
     pc::reset_all();
     pc::rearm_shutdown();
-    for (const auto& [host, text] : open) pc::put_file(host, utf8_to_cp437(text));
+    const auto folder_of = [](const std::string& p) { return p.substr(0, p.rfind('/') + 1); };
+    const std::string folder = folder_of(path);
+    for (const auto& [host, text] : open)
+        if (folder_of(host) == folder) pc::put_file("QV/" + host.substr(folder.size()), utf8_to_cp437(text));
 
     std::vector<Finding> found;
-    const std::string dos = dos_path_of(path);
-    const std::size_t cut = dos.rfind('\\');
-    if (dos.empty() || cut == std::string::npos) return found;
-    const std::string folder = cut == 2 ? dos.substr(0, 3) : dos.substr(0, cut);
-    if (pc::dos_chdir(folder.c_str()) != 0) return found;
+    if (open.find(path) == open.end()) return found;
+    const std::string dos = dos_path_of("/QV/" + path.substr(folder.size()));
+    if (dos.empty() || pc::dos_chdir("C:\\QV") != 0) return found;
 
-    const std::vector<std::string> args{"--gnu", "-C", dos.substr(cut + 1)};
+    const std::vector<std::string> args{"--gnu", "-C", dos};
     try {
         qv::qvflow_main(args);
     } catch (const pc::ProgramExit&) {

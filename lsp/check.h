@@ -1,7 +1,9 @@
 // QVflow's analysis of one template or library as the editor holds it: the
-// open buffers are put on the PC layer's disk in memory, each at its host
-// path below the disk's root, and the file is analysed as
-// `QVflow --gnu -C FILE` run in its folder would analyse it.
+// open buffers of its folder are put in one folder of the PC layer's disk
+// in memory, under their host names, and the file is analysed as
+// `QVflow --gnu -C FILE` run in that folder would analyse it.  Files of the
+// folder that are not open are not there: only the templates the file
+// loads (LOAD_TEM) would be read, and their messages are their own.
 #pragma once
 
 #include <map>
@@ -23,7 +25,7 @@ struct Finding {
 void start_pc_layer();
 
 // The messages of the analysis of the file at host path `path` (absolute),
-// with every buffer of `open` (host path -> UTF-8 text) on the disk.
+// one of `open` (host path -> UTF-8 text); none when it is not among them.
 std::vector<Finding> check_file(const std::string& path, const std::map<std::string, std::string>& open);
 
 }  // namespace lsp

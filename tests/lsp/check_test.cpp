@@ -42,9 +42,11 @@ TEST(Check, MessagesOfTheFileNamedRunAfterRun) {
     EXPECT_EQ(check(path, open), (std::vector<Found>{{7, "Else has no matching If"}}));
     open[path] = good;
     EXPECT_EQ(check(path, open), std::vector<Found>{});
-    // A file in the root, and one that is not among the buffers.
-    EXPECT_EQ(check("/ROOT.TLB", {{"/ROOT.TLB", bad}}), (std::vector<Found>{{3, "Else has no matching If"}}));
-    EXPECT_EQ(check("/none/X.TLB", open), std::vector<Found>{});
+    EXPECT_EQ(check("/none/X.TLB", open), std::vector<Found>{});  // not among the buffers
+    // Names and folders a command line or DOS could not take as they are.
+    for (const std::string p : {"/ROOT.TLB", "/w/from.tem", "/w/-X.TLB", "/w/+c.tlb", "/w/a.b.c.tlb", "/w/x*y?.tlb",
+                                "/home/someone/projects/a-very-long-folder-name/and/deeper/and/deeper/still/t/x.tlb"})
+        EXPECT_EQ(check(p, {{p, bad}}), (std::vector<Found>{{3, "Else has no matching If"}})) << p;
 }
 
 // Only the file named is analysed, as `QVflow --gnu -C FILE` analyses it:
