@@ -1,5 +1,9 @@
 #include "lsp/check.h"
 
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
 #include "analyser/analysis/result.h"
 #include "analyser/driver.h"
 #include "lsp/text.h"
@@ -40,6 +44,25 @@ std::string dos_path_of(const std::string& host) {
     return dos;
 }
 
+// The line of the first definition in the file named of the function a
+// "Doubly-defined function:NAME" message is about, or 0.
+int first_definition(const qv::Analysis& a, const qv::Diag& d) {
+    constexpr std::string_view twice = "Doubly-defined function:";
+    if (!std::string_view(d.text).starts_with(twice)) return 0;
+    std::string name = d.text.substr(twice.size());
+    name.erase(name.find_last_not_of(" .,") + 1);
+    if (const std::size_t comma = name.find(','); comma != std::string::npos) name.erase(comma);
+    const auto same = [](std::string_view x, std::string_view y) {
+        return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), [](char p, char q) {
+                   return std::toupper(static_cast<unsigned char>(p)) == std::toupper(static_cast<unsigned char>(q));
+               });
+    };
+    for (const qv::DefSite& def : a.definitions)
+        if (!def.tem_own && same(a.name(def.name), name))
+            return def.file == 0 && def.line < d.line ? def.line : 0;
+    return 0;
+}
+
 }  // namespace
 
 void start_pc_layer() {
@@ -75,7 +98,7 @@ std::vector<Finding> check_file(const std::string& path, const std::map<std::str
     pc::clear_captured_output();
     const qv::Analysis a = qv::take_analysis();
     for (const qv::Diag& d : a.messages)
-        if (d.file == 0) found.push_back({d.line, pc::cp437_to_utf8(d.text)});
+        if (d.file == 0) found.push_back({d.line, pc::cp437_to_utf8(d.text), first_definition(a, d)});
     return found;
 }
 

@@ -12,11 +12,13 @@
 
 namespace lsp {
 
-// One of QVflow's messages about the file: its line (1 and up) and its
-// text (UTF-8).
+// One of QVflow's messages about the file: its line (1 and up), its text
+// (UTF-8), and for a function defined twice the line of its first
+// definition when that lies in the file too (else 0).
 struct Finding {
     int line = 0;
     std::string text;
+    int first_line = 0;
 };
 
 // Starts the PC layer for the server: no terminal, the console's output

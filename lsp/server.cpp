@@ -87,7 +87,15 @@ void Server::publish(const Document& doc, std::vector<std::string>& out) {
             const int line = f.line > 0 ? f.line - 1 : 0;
             const json range = {{"start", {{"line", line}, {"character", 0}}},
                                 {"end", {{"line", line}, {"character", line_length(doc.text, line, encoding_)}}}};
-            diags.push_back({{"range", range}, {"severity", 1}, {"source", "QVflow"}, {"message", f.text}});
+            json diag = {{"range", range}, {"severity", 1}, {"source", "QVflow"}, {"message", f.text}};
+            if (f.first_line > 0) {
+                const int first = f.first_line - 1;
+                const json at = {{"start", {{"line", first}, {"character", 0}}},
+                                 {"end", {{"line", first}, {"character", line_length(doc.text, first, encoding_)}}}};
+                diag["relatedInformation"] = json::array({{{"location", {{"uri", doc.uri}, {"range", at}}},
+                                                           {"message", "first defined here"}}});
+            }
+            diags.push_back(diag);
         }
     }
     const json note = {{"jsonrpc", "2.0"},

@@ -16,16 +16,17 @@ namespace {
 struct Found {
     int line;
     std::string text;
+    int first_line = 0;
     bool operator==(const Found&) const = default;
 };
 
 std::vector<Found> check(const std::string& path, const std::map<std::string, std::string>& open) {
     std::vector<Found> v;
-    for (const lsp::Finding& f : lsp::check_file(path, open)) v.push_back({f.line, f.text});
+    for (const lsp::Finding& f : lsp::check_file(path, open)) v.push_back({f.line, f.text, f.first_line});
     return v;
 }
 
-void PrintTo(const Found& f, std::ostream* os) { *os << f.line << ": " << f.text; }
+void PrintTo(const Found& f, std::ostream* os) { *os << f.line << ": " << f.text << " (first " << f.first_line << ")"; }
 
 TEST(Check, MessagesOfTheFileNamedRunAfterRun) {
     pc::testing::Harness h(pc::Config{}, pc::DiskSide::memory);
@@ -51,14 +52,20 @@ TEST(Check, MessagesOfTheFileNamedRunAfterRun) {
 
 // Only the file named is analysed, as `QVflow --gnu -C FILE` analyses it:
 // a function that another open library defines too is no message, one
-// defined twice in the file itself is.
+// defined twice in the file itself is, with the line of its first
+// definition.
 TEST(Check, OnlyTheFileNamedIsAnalysed) {
     pc::testing::Harness h(pc::Config{}, pc::DiskSide::memory);
     lsp::start_pc_layer();
     const std::string lib = "<<qvcode>>\r\nFunction G\r\nReturn\r\nFunction G\r\nReturn\r\n<<endqvcode>>\r\n";
     std::map<std::string, std::string> open{{"/w/A.TLB", lib}, {"/w/B.TLB", "<<qvcode>>\r\nFunction G\r\nReturn\r\n<<endqvcode>>\r\n"}};
     EXPECT_EQ(check("/w/B.TLB", open), std::vector<Found>{});
-    EXPECT_EQ(check("/w/A.TLB", open), (std::vector<Found>{{4, "Doubly-defined function:G"}}));
+    EXPECT_EQ(check("/w/A.TLB", open), (std::vector<Found>{{4, "Doubly-defined function:G", 2}}));
+    // Named in another case the second time, and a third time.
+    open["/w/A.TLB"] = "<<qvcode>>\r\nFunction H\r\nReturn\r\nFunction Gee\r\nReturn\r\nFunction gee\r\nReturn\r\n"
+                       "Function GEE\r\nReturn\r\n<<endqvcode>>\r\n";
+    EXPECT_EQ(check("/w/A.TLB", open), (std::vector<Found>{{6, "Doubly-defined function:gee", 4},
+                                                           {8, "Doubly-defined function:GEE", 4}}));
 }
 
 }  // namespace

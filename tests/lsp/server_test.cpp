@@ -223,6 +223,23 @@ TEST_F(ServerTest, OpenBuffersAreAllOnTheDiskAndCloseClears) {
     EXPECT_TRUE(checked_paths.empty());
 }
 
+// A function defined twice points at its first definition, a line counted
+// as the other lines are.
+TEST(ServerRelated, FirstDefinitionIsRelatedInformation) {
+    lsp::Server s{[](const std::string&, const std::map<std::string, std::string>&) {
+        return std::vector<lsp::Finding>{{3, "Doubly-defined function:G", 1}, {2, "Else has no matching If", 0}};
+    }};
+    s.handle(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})");
+    const auto out = s.handle(Client::open("file:///w/A.TLB", "Function G ─é\nElse\nFunction G\n").dump());
+    ASSERT_EQ(out.size(), 1u);
+    const json diags = json::parse(out[0])["params"]["diagnostics"];
+    ASSERT_EQ(diags.size(), 2u);
+    const json want = json::array({{{"location", {{"uri", "file:///w/A.TLB"}, {"range", Client::range(0, 0, 0, 13)}}},
+                                    {"message", "first defined here"}}});
+    EXPECT_EQ(diags[0]["relatedInformation"], want);
+    EXPECT_FALSE(diags[1].contains("relatedInformation"));
+}
+
 TEST(UriPath, FileUrisOnly) {
     struct Case {
         const char* uri;
