@@ -44,6 +44,31 @@ const json* text_document(const json& params) {
     return &td;
 }
 
+// Whether the JSON text nests arrays and objects deeper than any message
+// of the protocol does: a value nested so deep is refused before it is
+// parsed, since copying or printing one would recurse as deep.
+bool too_deep(std::string_view text) {
+    constexpr int limit = 256;
+    int depth = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<std::string> uri_path(std::string_view uri) {
@@ -106,6 +131,10 @@ void Server::publish(const Document& doc, std::vector<std::string>& out) {
 
 std::vector<std::string> Server::handle(std::string_view body) {
     std::vector<std::string> out;
+    if (too_deep(body)) {
+        out.push_back(error_reply(code::invalid_request, "Invalid Request: nested too deep"));
+        return out;
+    }
     json msg = json::parse(body, nullptr, false);
     if (msg.is_discarded()) {
         out.push_back(error_reply(code::parse_error, "Parse error"));
@@ -136,7 +165,8 @@ std::vector<std::string> Server::handle(std::string_view body) {
         return out;
     }
     const std::string method = msg["method"];
-    const json params = msg.contains("params") ? msg["params"] : json(nullptr);
+    static const json none;
+    const json& params = msg.contains("params") ? msg["params"] : none;
     if (!params.is_null() && !params.is_object() && !params.is_array()) {
         reply_error(code::invalid_request, "Invalid Request");
         return out;
@@ -162,9 +192,9 @@ std::vector<std::string> Server::handle(std::string_view body) {
         }
         initialized_ = true;
         encoding_ = Encoding::utf16;
-        const json general = params.value("/capabilities/general"_json_pointer, json::object());
-        if (general.is_object() && general.contains("positionEncodings") && general["positionEncodings"].is_array())
-            for (const json& e : general["positionEncodings"])
+        const json::json_pointer offered("/capabilities/general/positionEncodings");
+        if (params.contains(offered) && params[offered].is_array())
+            for (const json& e : params[offered])
                 if (e == "utf-8") encoding_ = Encoding::utf8;
         const json caps = {{"positionEncoding", encoding_ == Encoding::utf8 ? "utf-8" : "utf-16"},
                            {"textDocumentSync", {{"openClose", true}, {"change", 2}}}};

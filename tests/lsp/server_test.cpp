@@ -105,6 +105,10 @@ TEST_F(ServerTest, BadMessagesGetTheirErrors) {
         {R"({"jsonrpc":"2.0","id":6,"method":"textDocument/hover","params":{}})", lsp::code::server_not_initialized, 6},
         {R"({"jsonrpc":"2.0","id":7,"method":"initialize"})", lsp::code::invalid_params, 7},
     };
+    // Nested deeper than any message is (copying one would recurse as deep).
+    const std::string deep = R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":)" +
+                             std::string(100000, '[') + std::string(100000, ']') + "}}";
+    EXPECT_EQ(error_code(send_text(deep)), lsp::code::invalid_request);
     for (const Case& c : cases) {
         const auto out = send_text(c.text);
         EXPECT_EQ(error_code(out), c.want) << c.text;
