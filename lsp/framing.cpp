@@ -67,6 +67,13 @@ Frame FrameReader::next(std::string& body) {
             break;
         }
         any = true;
+        // After a message without its length, that message's body comes
+        // first on the line of the next one's header: the reading goes on
+        // from that header.
+        if (const std::size_t at = l.find("Content-Length:"); at != std::string::npos && at > 0) {
+            l.erase(0, at);
+            have_length = bad_length = false;
+        }
         if (!is_name(l, "Content-Length")) continue;
         std::string_view v(l);
         v.remove_prefix(15);

@@ -61,6 +61,8 @@ TEST(Framing, ReadsWhateverTheChunks) {
         {"an empty body", lsp::frame(""), {{Frame::message, ""}, {Frame::end, ""}}},
         {"no length, then a message", "X-Other: 1\r\n\r\n" + lsp::frame("{}"),
          {{Frame::no_length, ""}, {Frame::message, "{}"}, {Frame::end, ""}}},
+        {"no length, the body then read up to the next header", "X-Other: 1\r\n\r\n{}" + lsp::frame("[]"),
+         {{Frame::no_length, ""}, {Frame::message, "[]"}, {Frame::end, ""}}},
         {"a length that is no number", "Content-Length: 2x\r\n\r\n",
          {{Frame::no_length, ""}, {Frame::end, ""}}},
         {"a negative length", "Content-Length: -2\r\n\r\n", {{Frame::no_length, ""}, {Frame::end, ""}}},
