@@ -61,15 +61,12 @@ std::string options_error(const pc::CommandLine& line) {
 // reads is kept safe by the PC layer.
 bool same_target(const std::string& a, const std::string& b) {
     if (a.empty() || b.empty()) return false;
-    struct stat sa {}, sb {};
-    const bool ha = ::stat(a.c_str(), &sa) == 0, hb = ::stat(b.c_str(), &sb) == 0;
-    if (ha || hb) return ha && hb && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    struct stat st;
+    if (::stat(a.c_str(), &st) == 0 || ::stat(b.c_str(), &st) == 0) return pc::same_file(a, b);
     const fs::path pa(a), pb(b);
     if (pa.filename() != pb.filename()) return false;
-    const std::string da = pa.parent_path().empty() ? "." : pa.parent_path().string();
-    const std::string db = pb.parent_path().empty() ? "." : pb.parent_path().string();
-    return ::stat(da.c_str(), &sa) == 0 && ::stat(db.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
+    return pc::same_file(pa.parent_path().empty() ? "." : pa.parent_path().string(),
+                         pb.parent_path().empty() ? "." : pb.parent_path().string());
 }
 
 // The host paths of the other files the run writes: the option-O file or

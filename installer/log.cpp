@@ -1,6 +1,5 @@
 #include "installer/log.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -277,13 +276,7 @@ void drop_log() {
     log_fd = -1;
 }
 
-bool log_identity(unsigned long long& dev, unsigned long long& ino) {
-    struct stat st {};
-    if (log_fd < 0 || ::fstat(log_fd, &st) != 0) return false;
-    dev = st.st_dev;
-    ino = st.st_ino;
-    return true;
-}
+bool log_is(const std::string& host) { return pc::same_file(log_fd, host); }
 
 void log_at_line(int line) { signal_line = static_cast<std::sig_atomic_t>(line); }
 

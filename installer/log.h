@@ -37,8 +37,8 @@ void log_ending();
 void hold_log();
 void release_log();
 void drop_log();
-// The log's device and inode, false without a log.
-bool log_identity(unsigned long long& dev, unsigned long long& ino);
+// Whether the log is open and is the host file at `host`.
+bool log_is(const std::string& host);
 
 // The message of the first log write that failed ("--log FILE: cannot
 // write: REASON"), once: empty when none failed or it was taken already.

@@ -5,8 +5,6 @@
 #include "installer/editor.h"
 #include "installer/log.h"
 #include "installer/vars.h"
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -152,11 +150,6 @@ void stop_if_log_failed() {
     quit();
 }
 
-bool same_file(const std::string& host, unsigned long long dev, unsigned long long ino) {
-    struct stat st {};
-    return !host.empty() && ::stat(host.c_str(), &st) == 0 && st.st_dev == dev && st.st_ino == ino;
-}
-
 std::string script_of(char letter) { return std::string{letter, ':'} + "INSTALL.CFG"; }
 
 std::string log_is_script(const std::string& script, const std::string& host) {
@@ -176,8 +169,7 @@ void check_log_before_start() {
         pc::host_write(2, error.data(), error.size());
         pc::dos_exit(status::usage);
     }
-    unsigned long long dev = 0, ino = 0;
-    if (!log_identity(dev, ino)) return;
+    if (!log_open()) return;
     char known = 0;
     if (!options().words.empty()) {
         known = up(options().words[0][0]);
@@ -190,7 +182,7 @@ void check_log_before_start() {
         if (known && letter != known) continue;
         const std::string script = script_of(letter);
         const std::string host = pc::host_path(script.c_str());
-        if (!same_file(host, dev, ino)) continue;
+        if (!log_is(host)) continue;
         if (!known) {
             hold_log();
             return;
@@ -204,10 +196,9 @@ void check_log_before_start() {
 }
 
 void check_log_against_script(const std::string& script) {
-    unsigned long long dev = 0, ino = 0;
-    if (!log_identity(dev, ino)) return;
+    if (!log_open()) return;
     const std::string host = pc::host_path(script.c_str());
-    if (!same_file(host, dev, ino)) {
+    if (!log_is(host)) {
         release_log();
         stop_if_log_failed();
         return;

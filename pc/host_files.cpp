@@ -438,6 +438,18 @@ int close_output(int fd) {
     return ::close(fd);
 }
 
+bool same_file(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return !a.empty() && !b.empty() && ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 &&
+           id_of(sa) == id_of(sb);
+}
+
+bool same_file(int fd, const std::string& host) {
+    struct stat sa, sb;
+    return fd >= 0 && !host.empty() && ::fstat(fd, &sa) == 0 && ::stat(host.c_str(), &sb) == 0 &&
+           id_of(sa) == id_of(sb);
+}
+
 bool lock_for_change(int handle) {
     Files& f = files();
     clear_refusal();

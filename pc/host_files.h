@@ -57,6 +57,11 @@ int close_output(int fd);  // close(2)'s result
 // (Outputs by host path and the requested standard output below are the
 // program's own: reset_dos() and boot() leave them as they are.)
 
+// Whether two host paths, or a host path and an open descriptor, lead to
+// one existing file or directory (device and inode, links followed).
+bool same_file(const std::string& a, const std::string& b);
+bool same_file(int fd, const std::string& host);
+
 // Takes an exclusive lock, for the length of a change, on the file a DOS
 // handle has open for reading: false, with refusal() set, when another run
 // holds it or the name the handle was opened under no longer leads to that
