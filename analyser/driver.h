@@ -16,6 +16,14 @@ void reset_qvflow();
 // through the common exit (never returns).
 [[noreturn]] void qvflow_main(const std::vector<std::string>& args);
 
+struct Analysis;
+
+// An editor's run (run_state.editor): the run the command-line words ask
+// for, on the PC layer as it stands (the caller has put the files on its
+// disk), ended through the common exit and caught; its analysis.  The PC
+// layer must be in its harness mode (pc::enter_harness).
+Analysis editor_run(const std::vector<std::string>& args);
+
 // Parts of the run, for tests.
 void scan_args(const std::vector<std::string>& words);
 void do_option(std::string word);

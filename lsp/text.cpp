@@ -76,6 +76,36 @@ int line_length(std::string_view text, int line, Encoding enc) {
     return counted;
 }
 
+std::string_view line_at(std::string_view text, int line) {
+    if (line < 0) return {};
+    std::size_t begin = 0, end = 0;
+    line_span(text, line, begin, end);
+    return text.substr(begin, end - begin);
+}
+
+int units_before(std::string_view line, int chars, Encoding enc) {
+    int counted = 0;
+    std::size_t at = 0;
+    for (int c = 0; c < chars && at < line.size(); ++c) {
+        const std::size_t n = std::min(step(line, at), line.size() - at);
+        counted += units(n, enc);
+        at += n;
+    }
+    return counted;
+}
+
+int chars_before(std::string_view line, int wanted, Encoding enc) {
+    int counted = 0, chars = 0;
+    std::size_t at = 0;
+    while (at < line.size() && counted < wanted) {
+        const std::size_t n = std::min(step(line, at), line.size() - at);
+        counted += units(n, enc);
+        at += n;
+        ++chars;
+    }
+    return counted > wanted ? chars - 1 : chars;
+}
+
 void apply_edit(std::string& text, Position from, Position to, std::string_view new_text, Encoding enc) {
     std::size_t a = offset_of(text, from, enc);
     std::size_t b = offset_of(text, to, enc);

@@ -17,10 +17,28 @@
 
 namespace qv {
 
+// Where a token stands: its line (1 and up), its first column (0-based,
+// in the line's code page 437 bytes, one byte a character) and its length;
+// col -1 when only the line is known.
+struct Where {
+    int line = 0;
+    int col = -1;
+    int len = 0;
+};
+
 struct Diag {
     int file;  // index in file_list
     int line;  // the line the message is about
     std::string text;
+    // Editor runs: the token the message is about, when one is known
+    // (the word that opens, closes or misplaces a structure, the function
+    // name of a function defined twice), else col -1.
+    int col = -1;
+    int len = 0;
+    // The text that mends the message, replacing that token, where the
+    // message names it ("Endfor disagrees with current structure,
+    // substituting Enddo" gives "Enddo"); empty when none.
+    std::string fix;
 };
 
 // A function's or a template's own definition: where its lines begin.
@@ -29,6 +47,12 @@ struct DefSite {
     int file;
     int line;
     bool tem_own;  // a template's own code (its lines before any Function)
+    // Editor runs: the function name's token on its line (col -1 for a
+    // template's own code) and the last line of the definition (the line
+    // before the next Function, or the file's last line).
+    int col = -1;
+    int len = 0;
+    int end_line = 0;
 };
 
 // A listing line as the DOS listing shows it (code page 437 bytes).
@@ -40,7 +64,46 @@ struct KeptLine {
 struct LineRef {
     int line;
     int name;  // stored name referred to
-    int kind;  // kind_call or kind_tem_load
+    int kind;  // kind_call or kind_tem_load (editor runs: kind_lib_load too)
+    // Editor runs: the token on the line (the called name; the quoted file
+    // name of a LOAD_TEM or LOAD_LIB, quotes left out), the stored name of
+    // the function whose lines hold it (no_name for a template's own code
+    // or a library's lines before its first function) and, for a load, the
+    // DOS path of the file it loads as the run's lookup finds it (under
+    // the template or library directory, default extension added), empty
+    // when no such file exists.
+    int col = -1;
+    int len = 0;
+    int owner = -1;
+    std::string path;
+};
+
+// Editor runs: a name the variables lists count, where it is used.
+struct VarUse {
+    Where at;
+    std::string name;  // as the line writes it
+    int owner;         // stored name of the function, no_name outside one
+    bool declared;     // on a Private or Parameters line
+    bool parameter;    // on a Parameters line
+};
+
+// Editor runs: a structure from the line of its opening word to the line
+// of its closing word (kw: kw_if, kw_for, kw_while, kw_docase, kw_switch,
+// and kw_qvcode for a code segment of a template).  An unterminated one
+// ends at the file's last line.
+struct Block {
+    int kw;
+    int from;
+    int to;
+};
+
+// Editor runs: the kinds of the tokens the scanner tells apart, for an
+// editor's colouring.
+enum class TokenKind { keyword, function, builtin, variable, comment, text, string };
+
+struct Token {
+    Where at;
+    TokenKind kind;
 };
 
 struct VarSection {
@@ -54,6 +117,11 @@ struct VarSection {
 struct FileKept {
     std::vector<KeptLine> lines;  // lines[i] is source line i + 1
     std::vector<LineRef> refs;    // in the order met
+    // Editor runs only, in the order met.
+    std::vector<VarUse> uses;
+    std::vector<Block> blocks;
+    std::vector<Token> tokens;  // on each line in column order
+    int line_count = 0;         // lines read
 };
 
 struct Analysis {

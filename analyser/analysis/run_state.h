@@ -15,6 +15,12 @@ struct RunState {
     bool gnu = false;      // --gnu: messages on standard error, status 0/1/2
     bool keep = false;     // --dot or --html: keep the definitions
     bool page = false;     // --html: keep the lines, references and variables too
+    // An editor's run (the language server): everything page keeps, and
+    // with it the tokens' columns, the variables' uses, the structures and
+    // the tokens' kinds (result.h).  A LOAD_TEM target is looked up but not
+    // added to the files of the run: the editor analyses each file on its
+    // own and puts the results together.
+    bool editor = false;
     bool utf8 = false;     // --utf8: the listing file in UTF-8 with LF
     bool complete = false; // the run reached its normal end
     bool failed = false;   // a graph or page was refused or could not be written

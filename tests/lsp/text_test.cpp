@@ -46,3 +46,24 @@ TEST(Text, EditsAndCodePage437) {
 }
 
 }  // namespace
+
+TEST(Text, ColumnsOfTheAnalysisInBothEncodings) {
+    // "é─x": é is 2 bytes / 1 unit, ─ 3 bytes / 1 unit, an emoji 4 bytes / 2 units, \xFF an invalid byte.
+    const std::string line = "\xC3\xA9\xE2\x94\x80\xF0\x9F\x98\x80\xFFx";
+    struct Case {
+        int chars;
+        int utf8, utf16;
+    } cases[] = {{0, 0, 0}, {1, 2, 1}, {2, 5, 2}, {3, 9, 4}, {4, 10, 5}, {5, 11, 6}, {9, 11, 6}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(lsp::units_before(line, c.chars, Encoding::utf8), c.utf8) << c.chars;
+        EXPECT_EQ(lsp::units_before(line, c.chars, Encoding::utf16), c.utf16) << c.chars;
+        EXPECT_EQ(lsp::chars_before(line, c.utf8, Encoding::utf8), std::min(c.chars, 5)) << c.chars;
+        EXPECT_EQ(lsp::chars_before(line, c.utf16, Encoding::utf16), std::min(c.chars, 5)) << c.chars;
+    }
+    // Inside a character: that character.
+    EXPECT_EQ(lsp::chars_before(line, 3, Encoding::utf8), 1);
+    EXPECT_EQ(lsp::chars_before(line, 3, Encoding::utf16), 2);
+    EXPECT_EQ(lsp::line_at("a\r\nb\rc\n", 1), "b");
+    EXPECT_EQ(lsp::line_at("a\r\nb\rc\n", 2), "c");
+    EXPECT_EQ(lsp::line_at("a\r\nb\rc\n", 5), "");
+}
