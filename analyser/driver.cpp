@@ -22,6 +22,9 @@ namespace {
 
 bool saw_O = false;
 bool saw_E = false;
+// The next run is an editor's (editor_run): the flag is set after the
+// run's resets.
+bool editor_next = false;
 
 [[noreturn]] void fail(std::string_view msg, std::string_view name = {}, int status = 0) {
     tty(msg);
@@ -347,6 +350,12 @@ void show_help() {
 
 void qvflow_main(const std::vector<std::string>& command_line) {
     reset_qvflow();
+    if (editor_next) {
+        // An editor's run keeps all that the page keeps, and more.
+        run_state.editor = true;
+        run_state.page = true;
+        run_state.keep = true;
+    }
     con_init();
     // Standard error is written once the terminal has its screen back.
     if (pc::mode() != pc::Mode::harness) {
@@ -407,6 +416,21 @@ void qvflow_main(const std::vector<std::string>& command_line) {
     run_state.complete = true;
     if (output_files.any()) write_output_files(take_analysis());
     common_exit();
+}
+
+Analysis editor_run(const std::vector<std::string>& args) {
+    struct Flag {
+        Flag() { editor_next = true; }
+        ~Flag() { editor_next = false; }
+    } flag;
+    try {
+        qvflow_main(args);
+    } catch (const pc::ProgramExit&) {
+    }
+    pc::clear_captured_output();
+    Analysis a = take_analysis();
+    run_state.editor = false;
+    return a;
 }
 
 }  // namespace qv

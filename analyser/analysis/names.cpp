@@ -277,7 +277,7 @@ void note_ref(std::string_view name, int kind) {
     if (name.empty()) return;
     int id = intern(name);
     if (id == no_name) return;
-    keep_ref(id, kind);
+    keep_ref(id, kind, name);
     // Lines without an owner (a library's lines before its first function,
     // in the first file of the run) record no references.
     if (cur_func == no_name) return;
@@ -305,6 +305,9 @@ void note_var(std::string_view name) {
     unsigned char* found = var_lists_of.find(name, hash);
     if (!found) found = &var_lists_of.add(name, hash, list_find(lang_words, name, hash) ? is_lang_word : 0);
     unsigned char& lists = *found;
+    // Editor runs keep every use of a variable, where it stands.
+    if (run_state.editor && !(lists & is_lang_word))
+        keep_use(name, line_col(name), scan.decl_line, scan.decl_line && scan.last_kw == kw_parameters);
     if (lists & (is_lang_word | in_private)) return;
     if (scan.decl_line) {
         lists |= in_private;

@@ -148,7 +148,39 @@ void keep_def(int name, int file, int line, bool tem_own);
 // The current line as the listing shows it: its margin (empty when none is
 // shown) and its text, trimmed.
 void keep_line(std::string_view margin, std::string_view text);
-void keep_ref(int name, int kind);  // a stored name
+// A reference of the current line to a stored name; `written` is the name
+// as the line writes it (a view into the line for a call) or, for a load,
+// the name looked up.
+void keep_ref(int name, int kind, std::string_view written);
 void keep_vars(const std::vector<std::string>& priv, const std::vector<std::string>& undecl);
+
+// Hooks of editor runs (they keep nothing in any other run).
+// The token of the message kept last, when it stands on that message's
+// line, and the text that mends it.
+void keep_msg_token(const Where& at, std::string_view fix = {});
+// The name token of the definition kept last.
+void keep_def_token(int col, int len);
+// The quoted file name of the load the next keep_ref keeps (col -1: none).
+void keep_load_token(int col, int len);
+// A name the variables lists count, at its token on the current line.
+void keep_use(std::string_view name, int col, bool declared, bool parameter);
+// A structure opened on the current line: its index for keep_block_end.
+int keep_block(int kw);
+void keep_block_end(int block, int line);
+// A token of the current line (or of the line before it, when the line's
+// statement went on to the next line); kept once the line is done.
+void keep_token(TokenKind kind, int line, int col, int len);
+// The end of a line's scan: its tokens in column order, none overlapping
+// another (the one that starts first stays).
+void keep_line_tokens();
+// The end of the current file: its line count, the end of its last
+// definition and of its structures still open; the columns of its lines
+// that held tabs put back from the blanks they were read as to the bytes
+// of the file at `path`.
+void keep_file_end(int line_count, const std::string& path);
+// The stored name of the function whose lines the current line is among,
+// no_name for a template's own code and a library's lines before its
+// first function.
+int line_owner();
 
 }  // namespace qv

@@ -55,10 +55,6 @@ constexpr char ch_down_light = '\xDA', ch_vert_light = '\xB3', ch_up_light = '\x
 constexpr char ch_down_sw = '\xD5', ch_up_sw = '\xD4';
 constexpr char ch_loop = '\xCC', ch_horiz_dbl = '\xCD', ch_horiz_light = '\xC4';
 
-// Template lines are read into a 256-byte line buffer: a longer line goes
-// on as the next line, which keeps the listing's numbering of such files.
-constexpr std::size_t line_cap = 256;
-
 struct Pair {
     int opener;
     int closer;
@@ -89,6 +85,73 @@ void skip_to(const SepSet& seps) {
     scan.tok = {};
 }
 
+// ---- Editor runs: where the tokens stand ----------------------------------------
+
+// The current token on the current line.
+Where tok_at() { return {scan.src_line, line_col(scan.tok), static_cast<int>(scan.tok.size())}; }
+
+// The end of the current line less its trailing blanks.
+std::size_t text_end() {
+    std::size_t e = scan.line.size();
+    while (e > 0 && scan.line[e - 1] == ' ') --e;
+    return e;
+}
+
+// The current line from column `from` to its last character that is not a
+// blank.
+Where rest_from(std::size_t from) {
+    const std::size_t e = text_end();
+    if (from >= e) return {scan.src_line, -1, 0};
+    return {scan.src_line, static_cast<int>(from), static_cast<int>(e - from)};
+}
+
+// The current line's text, without the blanks around it.
+Where whole_line() {
+    const std::size_t b = scan.line.find_first_not_of(' ');
+    return rest_from(b == std::string_view::npos ? scan.line.size() : b);
+}
+
+void token(TokenKind kind, const Where& at) { keep_token(kind, at.line, at.col, at.len); }
+
+// A called name: a built-in function, which the table does not record, or
+// a function.
+void call_token() {
+    if (scan.tok.empty()) return;
+    token(list_find(builtin_funcs, scan.tok) ? TokenKind::builtin : TokenKind::function, tok_at());
+}
+
+// A string of the current line, its quotes included: columns [from, end).
+void string_token(std::size_t from, std::size_t end) {
+    if (end > from) token(TokenKind::string, {scan.src_line, static_cast<int>(from), static_cast<int>(end - from)});
+}
+
+// Template text: the stretches of the line outside its expressions in
+// curly brackets, each without the blanks around it; a line that begins
+// with "*" is text whole.
+void text_tokens() {
+    const std::string_view l = scan.line;
+    const std::size_t first = l.find_first_not_of(' ');
+    if (first == std::string_view::npos) return;
+    if (l[first] == '*') {
+        token(TokenKind::text, whole_line());
+        return;
+    }
+    std::size_t i = first;
+    while (i < l.size()) {
+        std::size_t b = i;
+        while (b < l.size() && l[b] == ' ') ++b;
+        std::size_t e = l.find('{', b);
+        if (e == std::string_view::npos) e = l.size();
+        std::size_t t = e;
+        while (t > b && l[t - 1] == ' ') --t;
+        if (t > b) token(TokenKind::text, {scan.src_line, static_cast<int>(b), static_cast<int>(t - b)});
+        if (e >= l.size()) break;
+        const std::size_t close = l.find('}', e + 1);
+        if (close == std::string_view::npos) break;
+        i = close + 1;
+    }
+}
+
 std::string join_kws(std::span<const int> kws) {
     std::string s;
     for (std::size_t i = 0; i < kws.size(); ++i) {
@@ -107,7 +170,15 @@ int level_of(std::size_t i) {
 }
 
 void open_struct(int k, char p, char q, bool margin) {
-    scan.struct_stack.push_back({k, scan.src_line});
+    StackEntry e{k, scan.src_line};
+    if (run_state.editor) {
+        if (scan.kw_at.line == scan.src_line) {
+            e.col = scan.kw_at.col;
+            e.len = scan.kw_at.len;
+        }
+        e.block = keep_block(k);
+    }
+    scan.struct_stack.push_back(e);
     if (margin) margin_open(p, q);
 }
 
@@ -135,14 +206,17 @@ void close_struct(int k, std::string_view chars, int pos) {
             m += " has no matching ";
             m += join_kws(scan.opener_list);
             add_msg(m);
+            keep_msg_token(scan.kw_at);
             return;
         }
         std::string m(kw_name(k));
         m += " disagrees with current structure, substituting ";
         m += kw_name(pair->closer);
         add_msg(m);
+        keep_msg_token(scan.kw_at, kw_name(pair->closer));
         c = pair->closing;
     }
+    keep_block_end(scan.struct_stack.back().block, scan.src_line);
     scan.struct_stack.pop_back();
     margin_close(c);
 }
@@ -153,6 +227,7 @@ void mid_struct(int k, std::string_view chars, int pos) {
         m += " has no matching ";
         m += join_kws(scan.opener_list);
         add_msg(m);
+        keep_msg_token(scan.kw_at);
         return;
     }
     margin_mid(chars[static_cast<std::size_t>(pos)]);
@@ -176,6 +251,7 @@ int need_enclosing(int k, char p, char q, std::initializer_list<int> kws) {
     m += " is not in a ";
     m += join_kws({kws.begin(), kws.size()});
     add_msg(m);
+    keep_msg_token(scan.kw_at);
     return 0;
 }
 
@@ -188,16 +264,32 @@ void check_unterminated() {
         m += " from line ";
         m += std::to_string(e.line);
         add_msg(m, e.line);
+        keep_msg_token({e.line, e.col, e.len});
         show_msg(true);
     }
 }
 
+}  // namespace
+
+std::string doubly_defined_message(std::string_view name) {
+    std::string m = "Doubly-defined function:";
+    m += name;
+    return m;
+}
+
+namespace {
+
 void def_function(const std::string& name) {
+    const Where name_at = tok_at();  // the name is the current token
     margin_empty();
     vars_report();  // prints only with option V
     reset_var_lists();
     char d = scan.tok_delim;
-    if (d != '*' && d != '>' && d != 0) add_msg("Garbage on function line");
+    if (d != '*' && d != '>' && d != 0) {
+        add_msg("Garbage on function line");
+        // From the word or the character after the name on.
+        if (run_state.editor) keep_msg_token(rest_from(d == ' ' ? scan.lpos : scan.lpos - 1));
+    }
     bool known = false;
     // A function named like a built-in function is still stored, so that
     // its lines have an owner and it shows in the cross-reference; calls
@@ -207,18 +299,20 @@ void def_function(const std::string& name) {
     if (pass2) min_select(cur_func);
     if (known) {
         if (has_records(cur_func)) {
-            std::string m = "Doubly-defined function:" + name;
+            std::string m = doubly_defined_message(name);
             if (pass2 && out_on) {
                 m += ", this version ignored.";
                 out_on = false;
             }
             add_msg(m);
+            keep_msg_token(name_at);
             show_msg(false);
         }
     }
     if (pass2 && out_on) min_separator(name);
     func_table.push_back({cur_func, scan.cur_file, scan.file_kind + kind_def});
     keep_def(cur_func, scan.cur_file, scan.src_line, false);
+    keep_def_token(name_at.col, name_at.len);
     func_header(name);
 }
 
@@ -227,6 +321,19 @@ void statement(int k) {
         read_token(tok_set);
         int k2 = kw_lookup(scan.tok);
         scan.last_kw = k2;
+        if (run_state.editor) {
+            if (k2 == kw_while || k2 == kw_case) {
+                // Do and its word are the statement's keyword.
+                token(TokenKind::keyword, tok_at());
+                const Where w = tok_at();
+                if (scan.kw_at.line == w.line && scan.kw_at.col >= 0 && w.col >= 0)
+                    scan.kw_at.len = w.col + w.len - scan.kw_at.col;
+                else
+                    scan.kw_at = w;
+            } else {
+                call_token();
+            }
+        }
         if (k2 == kw_while) {
             k = kw_while;
         } else if (k2 == kw_case) {
@@ -297,7 +404,12 @@ void statement(int k) {
         read_token(tok_set);
         if (scan.tok.empty()) {
             add_msg("Function name missing -- line ignored");
+            keep_msg_token(scan.kw_at);
             return;
+        }
+        if (run_state.editor) {
+            token(TokenKind::function, tok_at());
+            if (scan.tok_delim == '*') token(TokenKind::comment, rest_from(scan.lpos - 1));
         }
         std::string name(scan.tok);
         def_function(name);
@@ -344,13 +456,21 @@ void classify() {
     if (scan.tok.empty() && (scan.tok_delim == 0 || scan.tok_delim == '*')) {
         scan.scan_rest = false;
         scan.line_counts = scan.tok_delim == '*' && !scan.in_qv;
+        // A "*" line is a comment in a code segment, template text outside.
+        if (run_state.editor && scan.in_qv && scan.tok_delim == '*') token(TokenKind::comment, whole_line());
         return;
     }
     scan.line_counts = true;
     if (!scan.tok.empty()) {
         if (!scan.in_qv) return;
         scan.last_kw = kw_lookup(scan.tok);
-        if (scan.last_kw) statement(scan.last_kw);
+        if (scan.last_kw) {
+            if (run_state.editor) {
+                scan.kw_at = tok_at();
+                token(TokenKind::keyword, scan.kw_at);
+            }
+            statement(scan.last_kw);
+        }
         return;
     }
     if (scan.tok_delim != '<') return;
@@ -364,19 +484,37 @@ void classify() {
     if (scan.tok.empty() && scan.tok_delim == '*') {
         scan.line_counts = false;
         scan.scan_rest = false;
+        if (run_state.editor) token(TokenKind::comment, whole_line());
         return;
     }
     scan.last_kw = kw_lookup(scan.tok);
-    if (scan.in_qv && scan.last_kw != kw_endqvcode) add_msg("<<..>> construct in qvcode segment");
+    if (run_state.editor && scan.last_kw) {
+        scan.kw_at = tok_at();
+        token(TokenKind::keyword, scan.kw_at);
+    }
+    if (scan.in_qv && scan.last_kw != kw_endqvcode) {
+        add_msg("<<..>> construct in qvcode segment");
+        // The word after "<<", or the "<<" itself when none follows.
+        if (run_state.editor) {
+            const Where w = tok_at();
+            const std::size_t open = scan.line.find_first_not_of(' ');
+            keep_msg_token(!scan.tok.empty() && w.line == scan.src_line ? w : Where{scan.src_line, static_cast<int>(open), 2});
+        }
+    }
     if (scan.last_kw == kw_endqvcode) {
-        if (!scan.in_qv)
+        if (!scan.in_qv) {
             add_msg("Endqvcode in non-QV code");
-        else
+            keep_msg_token(scan.kw_at);
+        } else {
             scan.in_qv = false;
+            keep_block_end(scan.qv_block, scan.src_line);
+            scan.qv_block = -1;
+        }
         scan.line_counts = false;
         return;
     }
     if (scan.last_kw == kw_qvcode) {
+        if (!scan.in_qv && run_state.editor) scan.qv_block = keep_block(kw_qvcode);
         scan.in_qv = true;
         scan.line_counts = false;
         return;
@@ -399,26 +537,70 @@ void load_lib(std::string text) {
     note_ref(text, kind_lib_load);
 }
 
+// Editor runs: a LOAD_TEM whose quote stands at `quote` and whose name
+// is the current token.  The template is looked up, but not added to the
+// files of the run; a template not found is still a reference, with no
+// path.
+void editor_tem_load(std::size_t quote) {
+    // The quoted text runs to the closing quote; without one, to the end
+    // of the name.
+    const std::size_t close = scan.line.find('"', quote + 1);
+    const int name_col = line_col(scan.tok);
+    const std::size_t name_end = name_col < 0 ? quote + 1 : static_cast<std::size_t>(name_col) + scan.tok.size();
+    const std::size_t text_end = close == std::string_view::npos ? name_end : close;
+    string_token(quote, close == std::string_view::npos ? name_end : close + 1);
+    std::string name(scan.tok);
+    if (name.empty()) return;
+    keep_load_token(static_cast<int>(quote + 1), static_cast<int>(text_end - quote - 1));
+    std::string path = name;
+    if (find_file(path)) {
+        note_ref(path, kind_tem_load);
+    } else if (const int id = intern(name); id != no_name) {
+        keep_ref(id, kind_tem_load, {});
+    }
+    keep_load_token(-1, 0);
+}
+
+// Editor runs: the quoted file name of a LOAD_LIB (the current token).
+void editor_lib_token() {
+    const std::string_view t = scan.tok;
+    if (t.empty() || t[0] != '"') return;
+    const int col = line_col(t);
+    if (col < 0) return;
+    const auto at = static_cast<std::size_t>(col);
+    // Quotes left out; without a closing quote, the rest of the token.
+    const std::size_t close = t.find('"', 1);
+    const std::size_t text_end = close == std::string_view::npos ? t.size() : close;
+    string_token(at, at + (close == std::string_view::npos ? t.size() : close + 1));
+    keep_load_token(col + 1, static_cast<int>(text_end - 1));
+}
+
 void scan_call() {
     const std::string_view t = scan.tok;
     if (t.empty() || list_find(lang_words, t)) return;
+    if (run_state.editor) call_token();
     note_ref(t, kind_call);
     if (same_text(t, "LOAD_TEM")) {
         read_token(tok_set);
         if (scan.tok.empty() && scan.tok_delim == '"') {
+            const std::size_t quote = scan.lpos - 1;
             read_token(tok_set);
             // The name is taken as the template writes it (the file is found
             // whatever the case of its host name); only the default
             // extension added to it is in capitals.
             std::string name(scan.tok);
-            if (!name.empty() && find_file(name)) {
+            if (run_state.editor) {
+                editor_tem_load(quote);
+            } else if (!name.empty() && find_file(name)) {
                 add_file(name);
                 note_ref(name, kind_tem_load);
             }
         }
     } else if (same_text(t, "LOAD_LIB")) {
         read_token(call_end_set);
+        if (run_state.editor) editor_lib_token();
         load_lib(std::string(scan.tok));
+        keep_load_token(-1, 0);
     }
 }
 
@@ -428,6 +610,7 @@ void scan_call() {
 void scan_line() {
     if (scan.line_counts && !scan.reachable) {
         add_msg("Unreachable code");
+        keep_msg_token(whole_line());
         scan.reachable = true;
     }
     if (!scan.scan_rest) return;
@@ -447,11 +630,17 @@ void scan_line() {
             note_var(scan.tok);
             return;
         case '"':
-            skip_to(dquote_set);
+        case '\'': {
+            // A string, up to its closing quote or a "{".
+            const std::size_t quote = scan.lpos - 1;
+            skip_to(d == '"' ? dquote_set : squote_set);
+            if (run_state.editor) {
+                const std::size_t stop = scan.tok_delim ? scan.lpos : scan.line.size();
+                const std::size_t end = scan.tok_delim == '{' ? stop - 1 : stop;
+                token(TokenKind::string, {scan.src_line, static_cast<int>(quote), static_cast<int>(end - quote)});
+            }
             break;
-        case '\'':
-            skip_to(squote_set);
-            break;
+        }
         case '%':
             skip_to(tok_set);
             break;
@@ -461,7 +650,10 @@ void scan_line() {
         case '*':
         case '>':
             note_var(scan.tok);
-            if (scan.lpos < scan.line.size() && scan.line[scan.lpos] == d) return;
+            if (scan.lpos < scan.line.size() && scan.line[scan.lpos] == d) {
+                if (d == '*' && run_state.editor) token(TokenKind::comment, rest_from(scan.lpos - 1));
+                return;
+            }
             break;
         case '.':
             note_var(scan.tok);
@@ -662,6 +854,13 @@ int read_token(const SepSet& seps) {
 }
 }  // namespace
 
+int line_col(std::string_view part) {
+    const auto begin = reinterpret_cast<std::uintptr_t>(scan.line.data());
+    const auto at = reinterpret_cast<std::uintptr_t>(part.data());
+    if (part.data() == nullptr || at < begin || at + part.size() > begin + scan.line.size()) return -1;
+    return static_cast<int>(at - begin);
+}
+
 void skip_rest() {
     scan.lpos = scan.line.size();
     scan.tok_delim = 0;
@@ -781,6 +980,10 @@ void analyse_file(int file) {
         }
         classify();
         scan_line();
+        if (run_state.editor) {
+            if (!scan.in_qv && !scan.angle_line && scan.line_counts) text_tokens();
+            keep_line_tokens();
+        }
         print_line();
         // With no listing line feeds (L off, pass 1) the messages of the
         // line are shown at its end, with its own line number, instead of
@@ -792,6 +995,7 @@ void analyse_file(int file) {
     scan.rd.stop();
     input.close();
     check_unterminated();
+    keep_file_end(scan.src_line, path);
     vars_report();
     if (reindent) out_close();
 }

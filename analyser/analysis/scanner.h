@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analyser/analysis/result.h"
 #include "pc/dos_text.h"
 
 namespace qv {
@@ -47,9 +48,18 @@ struct LineReader {
     bool read_line(std::string_view& out, std::size_t cap) { return rd.read_line(out, cap - 1); }
 };
 
+// Template lines are read into a 256-byte line buffer: a longer line goes
+// on as the next line, which keeps the listing's numbering of such files.
+inline constexpr std::size_t line_cap = 256;
+
 struct StackEntry {
     int kw;
     int line;
+    // Editor runs: the opening word (on `line`) and the structure kept
+    // for it (-1 for none).
+    int col = -1;
+    int len = 0;
+    int block = -1;
 };
 
 // Everything that lives for one file (and the token reader).
@@ -78,12 +88,24 @@ struct ScanState {
 
     int cur_file = -1;  // index in file_list
     std::string cur_path;
+
+    // Editor runs: the statement's keyword on its line (Do and the word
+    // after it as one), and the code segment still open (-1 for none).
+    Where kw_at;
+    int qv_block = -1;
 };
 
 extern ScanState scan;
 void reset_scanner();
 
 void skip_rest();
+
+// The column of a part of the current line (a view into it), -1 for any
+// other text.
+int line_col(std::string_view part);
+
+// The message of a function defined a second time.
+std::string doubly_defined_message(std::string_view name);
 
 // A message of the current line; about_line names the line it is about
 // when that is another (the opening line of an unterminated structure).
