@@ -63,9 +63,12 @@ json formatting(const WorkspaceView& view, const json& params, bool range_only) 
     json edits = json::array();
     const std::optional<std::string> copy = view.reindent ? view.reindent(*s) : std::nullopt;
     if (!copy) return edits;
-    const std::vector<std::string_view> was = split_lines(s->text), now = split_lines(*copy);
-    // A copy that does not match the file line for line (a line longer
-    // than the analysis reads is two lines of it) is not used.
+    const std::vector<std::string_view> was = split_lines(s->text);
+    std::vector<std::string_view> now = split_lines(*copy);
+    // The copy, as the listing it is, may begin with an empty line of its
+    // own.  A copy that does not match the file line for line (a line
+    // longer than the analysis reads is two lines of it) is not used.
+    if (now.size() == was.size() + 1 && now.front().empty()) now.erase(now.begin());
     if (was.size() != now.size()) return edits;
     for (int i = std::max(first, 0); i <= last && i < static_cast<int>(was.size()); ++i) {
         const std::string_view o = was[static_cast<std::size_t>(i)], n = now[static_cast<std::size_t>(i)];

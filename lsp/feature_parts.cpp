@@ -24,32 +24,8 @@ std::vector<std::size_t> char_offsets(std::string_view line) {
     return at;
 }
 
-// The analysis reads a tab as blanks up to the next multiple of 8 columns:
-// its column of a line's character, and the character of its column (a
-// column inside a tab's blanks is the tab's).
-int column_of(std::string_view line, int chars) {
-    const std::vector<std::size_t> at = char_offsets(line);
-    int col = 0;
-    for (int c = 0; c < chars && c + 1 < static_cast<int>(at.size()); ++c)
-        col = line[at[static_cast<std::size_t>(c)]] == '\t' ? (col / 8 + 1) * 8 : col + 1;
-    return col + std::max(0, chars - (static_cast<int>(at.size()) - 1));
-}
-
-int char_of(std::string_view line, int col) {
-    if (line.find('\t') == std::string_view::npos) return col;
-    const std::vector<std::size_t> at = char_offsets(line);
-    int c = 0, here = 0;
-    for (; c + 1 < static_cast<int>(at.size()); ++c) {
-        const int next = line[at[static_cast<std::size_t>(c)]] == '\t' ? (here / 8 + 1) * 8 : here + 1;
-        if (next > col) return c;
-        here = next;
-    }
-    return c + (col - here);
-}
-
 int units_at(const Source& s, int line, int col, Encoding enc) {
-    const std::string_view text = line_at(s.text, line - 1);
-    return units_before(text, char_of(text, col), enc);
+    return units_before(line_at(s.text, line - 1), col, enc);
 }
 
 bool within(const qv::Where& w, int col) { return w.col >= 0 && col >= w.col && col < w.col + std::max(w.len, 1); }
@@ -126,7 +102,7 @@ Hit hit_at(const Source& s, Position p, Encoding enc) {
     const qv::Analysis& a = s.analysis;
     const qv::FileKept& k = a.kept[0];
     const std::string_view text = line_at(s.text, p.line);
-    const int col = column_of(text, chars_before(text, p.character, enc));
+    const int col = chars_before(text, p.character, enc);
     const int line = p.line + 1;
     // A token under the position, else one that ends right before it.
     for (const bool after : {false, true}) {
@@ -159,12 +135,9 @@ Hit hit_at(const Source& s, Position p, Encoding enc) {
             if (t.kind == qv::TokenKind::builtin && here(t.at)) {
                 hit.kind = Hit::builtin;
                 hit.at = t.at;
-                const std::string_view line_text = text;
-                const std::vector<std::size_t> at = char_offsets(line_text);
-                const int from = char_of(line_text, t.at.col), to = char_of(line_text, t.at.col + t.at.len);
-                if (to < static_cast<int>(at.size()))
-                    hit.name = lsp::utf8_to_cp437(line_text.substr(at[static_cast<std::size_t>(from)],
-                                                                   at[static_cast<std::size_t>(to)] - at[static_cast<std::size_t>(from)]));
+                const std::vector<std::size_t> at = char_offsets(text);
+                const auto from = static_cast<std::size_t>(t.at.col), to = static_cast<std::size_t>(t.at.col + t.at.len);
+                if (to < at.size()) hit.name = lsp::utf8_to_cp437(text.substr(at[from], at[to] - at[from]));
                 return hit;
             }
     }
