@@ -2,7 +2,8 @@
 # package that `cpack -G DEB` makes from the same rules (run in the build
 # folder).
 #
-#   PREFIX/bin/sdconv, QVflow, sdview    the programs
+#   PREFIX/bin/sdconv, QVflow, sdview,   the programs
+#              qv-language-server
 #   PREFIX/bin/qv-install                 the installer: the build tree's
 #                                         bin/install, renamed, because
 #                                         /usr/bin/install is the system's
@@ -42,7 +43,7 @@ endif()
 # bytes).
 find_program(GZIP_PROGRAM gzip REQUIRED)
 set(man_gz "")
-foreach(page sdconv.1 QVflow.1 qv-install.1 sdview.1)
+foreach(page sdconv.1 QVflow.1 qv-install.1 sdview.1 qv-language-server.1)
   set(src ${CMAKE_BINARY_DIR}/man/${page})
   add_custom_command(OUTPUT ${src}.gz COMMAND ${GZIP_PROGRAM} -9nkf ${src} DEPENDS ${src}
                      COMMENT "Compressing the manual page ${page}")
@@ -115,7 +116,9 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 sdconv converts design files of every older layout into the current one and\n\
 writes their data dictionaries; QVflow checks, lists and cross-references\n\
 templates and template libraries; qv-install runs an installation script;\n\
-sdview shows designs as their screens, as text, as a web page or as JSON.")
+sdview shows designs as their screens, as text, as a web page or as JSON;\n\
+qv-language-server gives editors QVflow's analysis of templates and\n\
+libraries over the language server protocol.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "QV tools developers <qv-tools@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

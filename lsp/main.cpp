@@ -8,6 +8,7 @@
 #include <string>
 
 #include "lsp/check.h"
+#include "lsp/cli.h"
 #include "lsp/framing.h"
 #include "lsp/server.h"
 
@@ -26,7 +27,8 @@ bool write_all(const std::string& bytes) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    lsp::read_command_line(argc, argv);
     // A client gone away ends the server through a failed write, not a signal.
     std::signal(SIGPIPE, SIG_IGN);
     lsp::start_pc_layer();

@@ -73,8 +73,12 @@ std::string_view version() { return QV_TOOLS_VERSION; }
 std::string help_text(std::string_view prog, const HelpText& help) {
     std::string out = with_name(help.usage, prog);
     out += "\n";
-    out += env_text;
-    if (help.comspec) out += comspec_text;
+    if (help.environment.empty()) {
+        out += env_text;
+        if (help.comspec) out += comspec_text;
+    } else {
+        out += with_name(help.environment, prog);
+    }
     out += "\nExit status:\n";
     out += with_name(help.exit_status, prog);
     std::string_view page = help.man_page;

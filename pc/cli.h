@@ -23,6 +23,9 @@ struct HelpText {
     std::string_view exit_status;  // the exit-status lines
     std::string_view man_page;     // e.g. "sdconv(1)"
     bool comspec = false;          // the program runs DOS commands through COMSPEC
+    // The environment lines of a program that starts no PC screen, in place
+    // of the PC layer's; empty for the PC layer's.
+    std::string_view environment = {};
 };
 
 // One long option of a program, named without its two dashes.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The one command line of the four programs, through the real binaries:
+# The one command line of the five programs, through the real binaries:
 # the same unknown option refused the same way by each, values as
 # --name=VALUE and --name VALUE, "--" ending the options, --help and
 # --version anywhere, the DOS words that keep their meaning, and the exit
@@ -50,6 +50,14 @@ cases=(
   "QVflow|ORDERS --output=x.lst -C|2|QVflow: unknown option '--output=x.lst'|-"
   "QVflow|--verbose ORDERS -C|2|QVflow: unknown option '--verbose'|-"
   "sdview|-x TYPE4.SD|2|sdview: unknown option '-x'|-"
+  "qv-language-server|--bogus|2|qv-language-server: unknown option '--bogus'|-"
+  "qv-language-server|-v|2|qv-language-server: unknown option '-v'|-"
+  "qv-language-server|ORDERS.TEM|2|qv-language-server: unexpected argument 'ORDERS.TEM'|-"
+  "qv-language-server|--stdio=pipe|2|qv-language-server: option '--stdio' takes no value|-"
+  # The server's one transport, named or not: standard input ends at once,
+  # before exit (status 1).
+  "qv-language-server|--stdio|1||-"
+  "qv-language-server||1||-"
   # Values: missing, given to an option that takes none, both forms.
   "qv-install|--log|2|qv-install: option '--log' needs a value|-"
   "qv-install|--log --dry-run|2|qv-install: option '--log' needs a value|-"
@@ -110,7 +118,7 @@ run sdview $'--\e[2J' TYPE4.SD
 [ "$status" = 2 ] && [ "$(head -1 <<<"$err")" = "sdview: unknown option '--\x1B[2J'" ] || fail "status $status: $(cat -v "$WORK/err")"
 
 # --help and --version anywhere before "--", never after it.
-for prog in sdconv QVflow qv-install sdview; do
+for prog in sdconv QVflow qv-install sdview qv-language-server; do
   fresh
   case="$prog TYPE4.SD --help"
   run "$prog" TYPE4.SD --help

@@ -28,6 +28,7 @@ cases=(
   "QVflow|ORDERS /OOUT.LST|--gnu --utf8 --dot=FILE --html=FILE --quiet FROM +L +N +V +X +A +S +C -TDIR -BDIR +I3 -OFILE -EEXT -M1 -MO -M2LIST QVflow(1)"
   "install|A: C:\\QV|--answer --answers --dry-run --log --strict QVDIR DBFDIR DEMODIR DICDIR GENDIR GENLIBDIR NDXDIR TEMDIR TLBDIR SDDIR MULTI LANG NDX DR CREATE COMSPEC qv-install(1)"
   "sdview|--text TYPE4.SD|--text --html --json DESIGN F1 Esc sdview(1)"
+  "qv-language-server|--stdio|--stdio .TEM .TLB initializationOptions didChangeConfiguration templateDirectory libraryDirectory indent qv-language-server(1)"
 )
 common="--help --version PC_DRIVES PC_ADAPTER PC_MEMORY PC_HEADLESS Usage: Exit"
 
@@ -62,7 +63,7 @@ for c in "${cases[@]}"; do
 done
 
 # The answer on a full disc is a failure with its reason.
-for prog in sdconv QVflow install sdview; do
+for prog in sdconv QVflow install sdview qv-language-server; do
   case="$prog --version >/dev/full"
   "$BIN/$prog" --version >/dev/full 2>"$WORK/err" </dev/null
   status=$?

@@ -19,8 +19,9 @@ version=$(sed -n 's/^project([a-z]* VERSION \([0-9.]*\).*/\1/p' "$SRC/CMakeLists
 
 # The files every installation holds, below the prefix.
 expected=(
-  bin/sdconv bin/QVflow bin/qv-install bin/sdview lib/qv-tools/qvflow-layout.so
+  bin/sdconv bin/QVflow bin/qv-install bin/sdview bin/qv-language-server lib/qv-tools/qvflow-layout.so
   share/man/man1/sdconv.1.gz share/man/man1/QVflow.1.gz share/man/man1/qv-install.1.gz share/man/man1/sdview.1.gz
+  share/man/man1/qv-language-server.1.gz
   share/qv-tools/samples/sdconv/TYPE4.SD share/qv-tools/samples/qvflow/ORDERS.TEM
   share/qv-tools/samples/install/INSTALL.CFG share/qv-tools/samples/install/answers.txt
   share/doc/qv-tools/README.md share/doc/qv-tools/copyright share/doc/qv-tools/changelog.gz
@@ -36,7 +37,7 @@ for f in "${expected[@]}"; do
   [ -e "$P/$f" ] || fail "no $f"
 done
 [ -e "$P/bin/install" ] && fail "bin/install is installed: it would hide the system's install command"
-for f in sdconv QVflow qv-install sdview; do
+for f in sdconv QVflow qv-install sdview qv-language-server; do
   [ -x "$P/bin/$f" ] || fail "bin/$f is not executable"
 done
 cmp -s "$P/share/qv-tools/samples/sdconv/TYPE4.SD" "$SRC/samples/sdconv/TYPE4.SD" || fail "the sample differs"
@@ -47,7 +48,7 @@ zcat "$P/share/man/man1/sdconv.1.gz" | cmp -s - "$BUILD/man/sdconv.1" || fail "t
 # way of its search path), with its version and one job.
 export PATH="$P/bin:/usr/bin:/bin" PC_HEADLESS=1
 unset PC_DRIVES
-for f in sdconv QVflow qv-install sdview; do
+for f in sdconv QVflow qv-install sdview qv-language-server; do
   case="$f --version"
   out=$("$f" --version 2>&1)
   [ "$out" = "$f (qv-tools) $version" ] || fail "$out"
@@ -89,9 +90,26 @@ qv-install --answers "$S/install/answers.txt" </dev/null >"$WORK/inst/out.txt" 2
 grep -q 'LANGUAGE=FoxPro' "$WORK/inst/hd/QV/QV.CFG" 2>/dev/null || fail "no configuration file: $(tail -3 "$WORK/inst/out.txt")"
 unset PC_DRIVES
 
+case="qv-language-server reports a library's structure error"
+# An editor's session through a pipe: the library opened with an Else of
+# no If, shutdown, exit.
+msg() { printf 'Content-Length: %d\r\n\r\n%s' "${#1}" "$1"; }
+{
+  msg '{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}}'
+  msg '{"jsonrpc":"2.0","method":"initialized","params":{}}'
+  msg '{"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file://'"$WORK"'/lib.tlb","languageId":"qv","version":1,"text":"<<qvcode>>\nFunction F\nElse\nReturn\n<<endqvcode>>\n"}}}'
+  msg '{"jsonrpc":"2.0","id":2,"method":"shutdown"}'
+  msg '{"jsonrpc":"2.0","method":"exit"}'
+} >"$WORK/session.in"
+timeout 20 qv-language-server <"$WORK/session.in" >"$WORK/session.out" 2>"$WORK/session.err"
+status=$?
+[ $status = 0 ] || fail "exit status $status: $(head -c 300 "$WORK/session.err")"
+grep -q '"source":"QVflow"' "$WORK/session.out" && grep -q 'Else has no matching If' "$WORK/session.out" ||
+  fail "no diagnostic: $(head -c 500 "$WORK/session.out")"
+
 case="man finds the installed pages"
 if command -v man >/dev/null 2>&1; then
-  for page in sdconv QVflow qv-install sdview; do
+  for page in sdconv QVflow qv-install sdview qv-language-server; do
     MANPATH="$P/share/man" man -w "$page" 2>/dev/null | grep -qx "$P/share/man/man1/$page.1.gz" || fail "man -w $page"
   done
 fi
@@ -142,6 +160,8 @@ if [ -n "$deb" ]; then
   mkdir "$WORK/x" && dpkg-deb -x "$deb" "$WORK/x"
   "$WORK/x/usr/bin/qv-install" --version | grep -q "^qv-install (qv-tools) $version\$" ||
     fail "the packaged qv-install does not run"
+  "$WORK/x/usr/bin/qv-language-server" <"$WORK/session.in" | grep -q '"source":"QVflow"' ||
+    fail "the packaged qv-language-server gives no diagnostic"
 fi
 
 if [ $failures -ne 0 ]; then

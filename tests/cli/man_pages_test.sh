@@ -12,7 +12,8 @@ failures=0
 fail() { echo "FAIL ($page): $*"; failures=$((failures + 1)); }
 
 # program in the build tree | its page
-pages=("sdconv|sdconv.1" "QVflow|QVflow.1" "install|qv-install.1" "sdview|sdview.1")
+pages=("sdconv|sdconv.1" "QVflow|QVflow.1" "install|qv-install.1" "sdview|sdview.1"
+  "qv-language-server|qv-language-server.1")
 for entry in "${pages[@]}"; do
   IFS='|' read -r prog page <<<"$entry"
   file=$BIN/../man/$page

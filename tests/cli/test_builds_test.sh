@@ -6,14 +6,14 @@ set -u
 bin=$1
 crash=$(dirname "$bin")/tests/crash
 status=0
-for p in sdconv QVflow install sdview; do
+for p in sdconv QVflow install sdview qv-language-server; do
   [ -x "$bin/$p" ] || { echo "FAIL: $bin/$p is not built"; status=1; continue; }
   if grep -qa PC_TEST_CRASH "$bin/$p"; then
     echo "FAIL: $bin/$p reads PC_TEST_CRASH"
     status=1
   fi
 done
-for p in sdconv QVflow install; do
+for p in sdconv QVflow install qv-language-server; do
   grep -qa PC_TEST_CRASH "$crash/$p" || { echo "FAIL: $crash/$p has no crash trigger"; status=1; }
 done
 [ $status = 0 ] && echo "test builds: all checks passed"
