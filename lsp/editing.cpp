@@ -142,7 +142,7 @@ json code_actions(const WorkspaceView& view, const json& params) {
                 diag = c;
                 break;
             }
-        const std::string_view line = line_at(s->text, d.line - 1);
+        const std::string_view line = source_line(*s, d.line - 1);
         const std::size_t a = offset_of(line, {0, at["start"]["character"].get<int>()}, view.encoding);
         const std::size_t b = offset_of(line, {0, at["end"]["character"].get<int>()}, view.encoding);
         const std::string word(line.substr(a, b - a));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <map>
 
 #include "analyser/analysis/names.h"
 #include "pc/cp437.h"
@@ -24,14 +26,38 @@ std::vector<std::size_t> char_offsets(std::string_view line) {
     return at;
 }
 
-int units_at(const Source& s, int line, int col, Encoding enc) {
-    return units_before(line_at(s.text, line - 1), col, enc);
-}
+// The byte offsets where the lines of each source begin, for the request.
+thread_local std::map<const Source*, std::vector<std::size_t>>* line_starts = nullptr;
+
+int units_at(const Source& s, int line, int col, Encoding enc) { return units_before(source_line(s, line - 1), col, enc); }
 
 bool within(const qv::Where& w, int col) { return w.col >= 0 && col >= w.col && col < w.col + std::max(w.len, 1); }
 bool just_after(const qv::Where& w, int col) { return w.col >= 0 && w.len > 0 && col == w.col + w.len; }
 
 }  // namespace
+
+LineIndexScope::LineIndexScope() { line_starts = new std::map<const Source*, std::vector<std::size_t>>(); }
+
+LineIndexScope::~LineIndexScope() {
+    delete line_starts;
+    line_starts = nullptr;
+}
+
+std::string_view source_line(const Source& s, int line) {
+    if (!line_starts) return line_at(s.text, line);
+    auto it = line_starts->find(&s);
+    if (it == line_starts->end()) {
+        std::vector<std::size_t> starts{0};
+        const std::string_view t = s.text;
+        for (std::size_t i = 0; i < t.size(); ++i)
+            if (t[i] == '\n' || (t[i] == '\r' && (i + 1 >= t.size() || t[i + 1] != '\n'))) starts.push_back(i + 1);
+        it = line_starts->emplace(&s, std::move(starts)).first;
+    }
+    const std::vector<std::size_t>& starts = it->second;
+    if (line < 0 || static_cast<std::size_t>(line) >= starts.size()) return {};
+    const std::string_view rest = std::string_view(s.text).substr(starts[static_cast<std::size_t>(line)]);
+    return rest.substr(0, rest.find_first_of("\r\n"));
+}
 
 bool same_name(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -91,7 +117,7 @@ json range(const Source& s, int line, int col, int len, Encoding enc) {
 
 json lines_range(const Source& s, int from, int to, Encoding enc) {
     return {{"start", {{"line", std::max(from - 1, 0)}, {"character", 0}}},
-            {"end", {{"line", std::max(to - 1, 0)}, {"character", line_length(s.text, to - 1, enc)}}}};
+            {"end", {{"line", std::max(to - 1, 0)}, {"character", units_before(source_line(s, to - 1), INT_MAX, enc)}}}};
 }
 
 json location(const Source& s, const json& r) { return {{"uri", s.uri}, {"range", r}}; }
@@ -101,7 +127,7 @@ Hit hit_at(const Source& s, Position p, Encoding enc) {
     if (s.analysis.kept.empty()) return hit;
     const qv::Analysis& a = s.analysis;
     const qv::FileKept& k = a.kept[0];
-    const std::string_view text = line_at(s.text, p.line);
+    const std::string_view text = source_line(s, p.line);
     const int col = chars_before(text, p.character, enc);
     const int line = p.line + 1;
     // A token under the position, else one that ends right before it.

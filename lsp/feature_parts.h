@@ -30,6 +30,18 @@ std::string file_uri(std::string_view path);
 const Source* document(const WorkspaceView& view, const json& params);
 Position position(const json& params);
 
+// While one lives, the lines of each source are found through an index
+// made at the first need (answer() holds one for each request).
+class LineIndexScope {
+public:
+    LineIndexScope();
+    ~LineIndexScope();
+    LineIndexScope(const LineIndexScope&) = delete;
+    LineIndexScope& operator=(const LineIndexScope&) = delete;
+};
+// Line `line` (0-based) of a source's text, without its end.
+std::string_view source_line(const Source& s, int line);
+
 // A line (1 and up) and column of the analysis (characters) as a
 // protocol position in the view's encoding, and a token's range.
 json pos(const Source& s, int line, int col, Encoding enc);

@@ -8,6 +8,7 @@ namespace lsp {
 
 std::optional<nlohmann::json> answer(const WorkspaceView& view, std::string_view method, const nlohmann::json& params) {
     using namespace feat;
+    const LineIndexScope lines;
     if (method == "textDocument/definition") return definition(view, params);
     if (method == "textDocument/references") return references(view, params);
     if (method == "textDocument/documentSymbol") return document_symbols(view, params);

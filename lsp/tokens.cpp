@@ -1,6 +1,8 @@
 // Semantic tokens: the kinds of the analysis' tokens as the legend of
 // features.h numbers them, relative as the protocol encodes them.
 #include <algorithm>
+#include <set>
+#include <utility>
 
 #include "lsp/feature_parts.h"
 
@@ -39,16 +41,16 @@ json semantic_tokens(const WorkspaceView& view, const json& params) {
     std::stable_sort(tokens.begin(), tokens.end(), [](const qv::Token* x, const qv::Token* y) {
         return x->at.line != y->at.line ? x->at.line < y->at.line : x->at.col < y->at.col;
     });
+    // Where functions are defined and variables declared.
+    std::set<std::pair<int, int>> defined, declared;
+    for (const qv::DefSite& d : a.definitions)
+        if (d.file == 0 && !d.tem_own) defined.insert({d.line, d.col});
+    for (const qv::VarUse& u : k.uses)
+        if (u.declared) declared.insert({u.at.line, u.at.col});
     const auto declares = [&](const qv::Token& t) {
-        if (t.kind == qv::TokenKind::function)
-            return std::any_of(a.definitions.begin(), a.definitions.end(), [&](const qv::DefSite& d) {
-                return d.file == 0 && !d.tem_own && d.line == t.at.line && d.col == t.at.col;
-            });
-        if (t.kind == qv::TokenKind::variable)
-            return std::any_of(k.uses.begin(), k.uses.end(), [&](const qv::VarUse& u) {
-                return u.declared && u.at.line == t.at.line && u.at.col == t.at.col;
-            });
-        return false;
+        const std::pair<int, int> at{t.at.line, t.at.col};
+        return (t.kind == qv::TokenKind::function && defined.count(at)) ||
+               (t.kind == qv::TokenKind::variable && declared.count(at));
     };
     int prev_line = 0, prev_start = 0, prev_end = 0;
     for (const qv::Token* t : tokens) {
