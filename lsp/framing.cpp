@@ -20,6 +20,10 @@ bool is_name(std::string_view line, std::string_view name) {
 
 bool FrameReader::fill() {
     if (eof_) return false;
+    if (no_read_) {
+        starved_ = true;
+        return false;
+    }
     if (at_ > 0) {
         buf_.erase(0, at_);
         at_ = 0;
@@ -97,6 +101,26 @@ Frame FrameReader::next(std::string& body) {
     body.assign(buf_, at_, n);
     at_ += n;
     return Frame::message;
+}
+
+std::optional<Frame> FrameReader::next_buffered(std::string& body) {
+    const std::size_t start = at_;
+    no_read_ = true;
+    starved_ = false;
+    const Frame f = next(body);
+    no_read_ = false;
+    if (!starved_) return f;
+    at_ = start;
+    body.clear();
+    return std::nullopt;
+}
+
+void FrameReader::feed(std::string_view bytes) {
+    if (at_ > 0) {
+        buf_.erase(0, at_);
+        at_ = 0;
+    }
+    buf_.append(bytes);
 }
 
 std::string frame(std::string_view body) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,7 +29,14 @@ class FrameReader {
 public:
     using Source = std::function<std::size_t(char*, std::size_t)>;
     explicit FrameReader(Source read) : read_(std::move(read)) {}
+    // The next message, reading as long as it takes.
     Frame next(std::string& body);
+    // The next message when the bytes read so far hold it whole (or hold
+    // bad framing that needs no more bytes to tell); none, with nothing
+    // taken, when more bytes are needed.  Never reads.
+    std::optional<Frame> next_buffered(std::string& body);
+    // Bytes read by the caller, taken as if the source had given them.
+    void feed(std::string_view bytes);
 
 private:
     bool fill();  // more bytes into buf_; false at the end
@@ -37,6 +45,8 @@ private:
     std::string buf_;
     std::size_t at_ = 0;
     bool eof_ = false;
+    bool no_read_ = false;  // inside next_buffered: fill reads nothing
+    bool starved_ = false;  // fill was asked for bytes there
 };
 
 // The message framed: the header and the body.

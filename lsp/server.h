@@ -1,19 +1,24 @@
 // The language server's state and its answers: JSON-RPC 2.0 messages in,
 // the responses and notifications they call for out.  The lifecycle
-// (initialize, initialized, shutdown, exit), the open documents kept in
-// step with the editor (full and incremental changes) and QVflow's
-// messages about each published as its diagnostics.
+// (initialize, initialized, shutdown, exit), the documents kept in step
+// with the editor (open, full and incremental changes, save, close), the
+// host's files and the settings kept in step with the client's
+// notifications, QVflow's messages published as the diagnostics of the
+// workspace's sources, cancellation, and every other request handed to
+// the language features.
 #pragma once
 
-#include <functional>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "lsp/check.h"
+#include <nlohmann/json.hpp>
+
 #include "lsp/text.h"
+#include "lsp/workspace.h"
 
 namespace lsp {
 
@@ -24,22 +29,46 @@ inline constexpr int invalid_request = -32600;
 inline constexpr int method_not_found = -32601;
 inline constexpr int invalid_params = -32602;
 inline constexpr int server_not_initialized = -32002;
+inline constexpr int internal_error = -32603;
+inline constexpr int request_cancelled = -32800;
 }  // namespace code
-
-// The analysis the server runs on a document: its host path and every open
-// buffer by host path.
-using Checker = std::function<std::vector<Finding>(const std::string&, const std::map<std::string, std::string>&)>;
 
 // The host path of a file:// URI (percent escapes decoded), or none for any
 // other URI.
 std::optional<std::string> uri_path(std::string_view uri);
 
+// The server.  Messages are queued as they are read and handled in order;
+// a $/cancelRequest takes back a request that is still queued (it is then
+// answered with RequestCancelled and not run) and is passed over for any
+// other.  One at a time in a process: its workspace engine starts the PC
+// layer's disk in memory anew.
+//
+// Choices of ours:
+// - The workspace is read and analysed at `initialized` (or at the first
+//   document message, should that come first).
+// - The diagnostics of every source are published once at that start
+//   (those that have any), then after each change for the document changed
+//   and for every other source whose diagnostics the change altered; a
+//   source that goes away gets an empty list.
+// - Settings come from initializationOptions and
+//   workspace/didChangeConfiguration, under "qvflow" or flat; a message
+//   that names none of them leaves them as they are, one that names some
+//   sets those and puts the others back to QVflow's defaults.  An indent
+//   that is not 0 or 2 to 9, and a value of another type, count as not
+//   given.  A change reads the workspace again and re-analyses it.
 class Server {
 public:
-    explicit Server(Checker check) : check_(std::move(check)) {}
+    Server();
 
-    // The messages to send for one message received (its JSON text).
+    // The messages to send for one message received (its JSON text): it is
+    // queued, and everything queued is handled.
     std::vector<std::string> handle(std::string_view body);
+    // A message read, queued (a cancellation is acted on here).
+    void enqueue(std::string_view body);
+    bool queued() const { return !queue_.empty(); }
+    // The messages to send for the next message of the queue (none when
+    // the queue is empty).
+    std::vector<std::string> handle_next();
     // An error response with a null id, for a message that could not be
     // read (bad framing).
     static std::string error_reply(int error_code, std::string_view message);
@@ -47,22 +76,29 @@ public:
     bool exited() const { return exited_; }
     // The status the program ends with: 0 after shutdown, 1 without.
     int exit_status() const { return shut_down_ ? 0 : 1; }
-    Encoding encoding() const { return encoding_; }
+    Encoding encoding() const { return ws_.encoding(); }
+    const Workspace& workspace() const { return ws_; }
 
 private:
-    struct Document {
-        std::string uri;
-        std::string path;
-        std::string text;
+    struct Incoming {
+        nlohmann::json msg;   // the message parsed
+        std::string refused;  // the error reply when it cannot be (then msg is null)
+        bool cancelled = false;
     };
-    Checker check_;
+    std::deque<Incoming> queue_;
+    Workspace ws_;
     bool initialized_ = false;
+    bool loaded_ = false;
     bool shut_down_ = false;
     bool exited_ = false;
-    Encoding encoding_ = Encoding::utf16;
-    std::map<std::string, Document> docs_;  // by URI
+    bool watch_registration_ = false;  // the client registers file watchers when asked
+    std::vector<std::string> folders_;
+    Settings settings_;
+    std::map<std::string, nlohmann::json> published_;  // by URI
 
-    void publish(const Document& doc, std::vector<std::string>& out);
+    void dispatch(const nlohmann::json& msg, std::vector<std::string>& out);
+    void load(std::vector<std::string>& out);
+    void publish(std::vector<std::string>& out, const std::vector<std::string>& always = {});
 };
 
 }  // namespace lsp

@@ -7,6 +7,7 @@
 // is put together from the files' analyses.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,6 +15,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "analyser/analysis/result.h"
 #include "lsp/text.h"
@@ -57,6 +60,130 @@ struct WorkspaceView {
 
     const Source* by_uri(std::string_view uri) const;
     const Source* by_path(std::string_view path) const;
+};
+
+}  // namespace lsp
+
+namespace lsp {
+
+// What the server's diagnostics of one source are (JSON of the protocol's
+// Diagnostic), and for which source.
+struct Published {
+    std::string uri;
+    nlohmann::json diagnostics;  // an array
+};
+
+// The analysis engine: the sources, their files on the PC layer's disk in
+// memory and their analyses, kept in step with the editor, the host's
+// files and the settings.  One at a time in a process (the PC layer has
+// one disk in memory): a new one starts that disk anew.
+//
+// Choices of ours:
+// - The workspace's files are the .TEM and .TLB files (either case) of the
+//   workspace folders and of the folders below them (hidden folders, whose
+//   names begin with ".", left out; at most max_scanned_files files and
+//   max_scanned_folders folders looked at, files of at most max_file_bytes
+//   bytes), and of the template and library directories themselves (not
+//   the folders below them).  Without workspace folders, each open file's
+//   folder (not the folders below it) is one.
+// - A relative template or library directory is taken from the first
+//   workspace folder (from the server's current directory without one).
+// - Each host folder gets a DOS folder of its own on the disk in memory,
+//   "\F" and a number, in the order the folders are met, kept for the
+//   session; its files are there under their host names (a name DOS cannot
+//   hold is reached through its alias).  A file is analysed as
+//   `QVflow --gnu -C -X /T<dir> /B<dir> /I<n> FILE` analyses it in an
+//   editor run, with /T and /B the DOS folders of the template and
+//   library directories (the file's own folder when a directory is not
+//   set, as QVflow's default is the current directory), so that every
+//   DOS path an analysis names is a whole path that host_path maps back.
+// - A file is on the disk as the editor holds it (UTF-8 made code page
+//   437) while it is open, else with the host's bytes as they are.
+// - A file whose name has no extension is kept but not analysed: QVflow
+//   would look for it with ".TEM" added.
+class Workspace {
+public:
+    static constexpr std::size_t max_scanned_files = 20000;
+    static constexpr std::size_t max_scanned_folders = 5000;
+    static constexpr std::uintmax_t max_file_bytes = 32u << 20;
+
+    Workspace();
+    ~Workspace();
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+
+    // The position encoding of the diagnostics' ranges.
+    void set_encoding(Encoding enc) { encoding_ = enc; }
+    Encoding encoding() const { return encoding_; }
+    const Settings& settings() const { return settings_; }
+
+    // Starts over with these workspace folders (absolute host paths) and
+    // settings: the folders read from the host again and every source
+    // analysed again; the open documents stay open.
+    void reload(std::vector<std::string> folders, Settings settings);
+    void set_settings(Settings settings) { reload(folders_, std::move(settings)); }
+    const std::vector<std::string>& folders() const { return folders_; }
+
+    // The editor's documents (host path, URI, UTF-8 text).  Each re-analyses
+    // what the change affects: the file itself, and when a file comes or
+    // goes, the sources whose LOAD_TEM or LOAD_LIB names it.
+    void open(const std::string& path, const std::string& uri, std::string text);
+    // The document's text replaced (after the editor's edits); false when
+    // the document is not open.
+    bool change(const std::string& path, std::string text);
+    // The document closed: a file of the workspace goes back to the host's
+    // bytes, another is no source any more.  False when it was not open.
+    bool close(const std::string& path);
+    // The document saved: the host's bytes are read again (what the file
+    // goes back to when it is closed); with the text, the document's text
+    // becomes it.
+    void save(const std::string& path, const std::optional<std::string>& text);
+    // A host file created, changed (1, 2) or deleted (3), as
+    // workspace/didChangeWatchedFiles tells: a file of the workspace that
+    // is not open is read again (or is no source any more); of an open one
+    // only the bytes it goes back to change.
+    void host_changed(const std::string& path, int type);
+
+    // The view the features read.
+    WorkspaceView view() const;
+    const Source* source(const std::string& path) const;
+    std::size_t size() const { return entries_.size(); }
+    // How many files have been analysed since the engine started (for
+    // tests: what a change re-analyses).
+    long long runs() const { return runs_; }
+
+    // The diagnostics of every source, in the order of the sources.
+    std::vector<Published> diagnostics() const;
+
+    // The host path of a DOS path an analysis names, or empty.
+    std::string host_path(std::string_view dos_path) const;
+    // The text of the source as /E reindents it with the settings'
+    // indentation (UTF-8), or none.
+    std::optional<std::string> reindent(const Source& s) const;
+
+private:
+    struct Entry;
+    Encoding encoding_ = Encoding::utf16;
+    Settings settings_;
+    std::vector<std::string> folders_;
+    std::map<std::string, std::unique_ptr<Entry>> entries_;  // by host path
+    std::map<std::string, std::string> dos_folders_;          // host folder -> DOS folder name
+    std::map<std::string, std::string> host_folders_;         // DOS folder name (upper case) -> host folder
+    std::vector<std::string> scanned_;                        // host folders read, not below
+    long long runs_ = 0;
+
+    std::string tem_folder() const;
+    std::string lib_folder() const;
+    const std::string& dos_folder(const std::string& host_folder);
+    bool in_workspace(const std::string& path) const;
+    void scan_folder(const std::string& folder, bool below, std::size_t& files, std::size_t& folders);
+    void scan_open_folder(const std::string& path);
+    Entry& put_source(const std::string& path);
+    void write(Entry& e);
+    void analyse(Entry& e);
+    void remove(const std::string& path);
+    void file_set_changed(const std::string& path);
+    void rebuild_disk();
 };
 
 }  // namespace lsp

@@ -1,7 +1,7 @@
 // The server's answers to JSON-RPC messages: the errors of bad requests,
-// the lifecycle, the documents kept in step with full and incremental
-// changes in either position encoding, and the diagnostics published from
-// the analysis (here a stand-in that flags every line holding "Else").
+// the lifecycle, cancellation, the documents kept in step with full and
+// incremental changes in either position encoding, and the diagnostics of
+// QVflow's analysis published for the workspace's files as they change.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -9,73 +9,17 @@
 #include <vector>
 
 #include "lsp/server.h"
+#include "lsp_client.h"
 
 namespace {
 
+using lsp_test::Client;
+using lsp_test::library;
+using lsp_test::published;
+using lsp_test::Seen;
+using lsp_test::seen;
+using lsp_test::TempDir;
 using nlohmann::json;
-
-struct Client {
-    std::vector<std::string> checked_paths;
-    std::map<std::string, std::string> last_open;
-    lsp::Server server{[this](const std::string& path, const std::map<std::string, std::string>& open) {
-        checked_paths.push_back(path);
-        last_open = open;
-        std::vector<lsp::Finding> found;
-        const std::string& text = open.at(path);
-        for (std::size_t at = 0, line = 1;; ++line) {
-            const std::size_t nl = text.find('\n', at);
-            if (text.substr(at, nl == std::string::npos ? std::string::npos : nl - at).find("Else") != std::string::npos)
-                found.push_back({static_cast<int>(line), "Else has no matching If"});
-            if (nl == std::string::npos) break;
-            at = nl + 1;
-        }
-        return found;
-    }};
-
-    std::vector<json> send(const json& j) { return send_text(j.dump()); }
-    std::vector<json> send_text(const std::string& text) {
-        std::vector<json> out;
-        for (const std::string& s : server.handle(text)) out.push_back(json::parse(s));
-        return out;
-    }
-    void initialize(const json& encodings = nullptr) {
-        json caps = json::object();
-        if (!encodings.is_null()) caps["general"]["positionEncodings"] = encodings;
-        const auto out = send({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", {{"capabilities", caps}}}});
-        ASSERT_EQ(out.size(), 1u);
-        ASSERT_TRUE(out[0].contains("result")) << out[0];
-        send({{"jsonrpc", "2.0"}, {"method", "initialized"}, {"params", json::object()}});
-    }
-    static json notification(const std::string& method, const json& params) {
-        return {{"jsonrpc", "2.0"}, {"method", method}, {"params", params}};
-    }
-    static json open(const std::string& uri, const std::string& text) {
-        return notification("textDocument/didOpen",
-                            {{"textDocument", {{"uri", uri}, {"languageId", "qv"}, {"version", 1}, {"text", text}}}});
-    }
-    static json change(const std::string& uri, const json& changes) {
-        return notification("textDocument/didChange",
-                            {{"textDocument", {{"uri", uri}, {"version", 2}}}, {"contentChanges", changes}});
-    }
-    static json range(int l1, int c1, int l2, int c2) {
-        return {{"start", {{"line", l1}, {"character", c1}}}, {"end", {{"line", l2}, {"character", c2}}}};
-    }
-    // The lines and end characters of the diagnostics published.
-    static std::vector<std::pair<int, int>> diag_lines(const std::vector<json>& out) {
-        std::vector<std::pair<int, int>> v;
-        for (const json& m : out) {
-            if (m.value("method", "") != "textDocument/publishDiagnostics") continue;
-            for (const json& d : m["params"]["diagnostics"]) {
-                EXPECT_EQ(d["source"], "QVflow");
-                EXPECT_EQ(d["severity"], 1);
-                EXPECT_EQ(d["range"]["start"]["line"], d["range"]["end"]["line"]);
-                EXPECT_EQ(d["range"]["start"]["character"], 0);
-                v.emplace_back(d["range"]["start"]["line"].get<int>(), d["range"]["end"]["character"].get<int>());
-            }
-        }
-        return v;
-    }
-};
 
 struct ServerTest : ::testing::Test, Client {};
 
@@ -117,15 +61,15 @@ TEST_F(ServerTest, BadMessagesGetTheirErrors) {
         }
     }
     // Notifications before initialize are dropped, without an answer.
-    EXPECT_TRUE(send(open("file:///a/X.TEM", "Else\n")).empty());
-    EXPECT_TRUE(checked_paths.empty());
+    EXPECT_TRUE(send(open("file:///a/X.TLB", library("Else\r\n"))).empty());
+    EXPECT_EQ(server.workspace().size(), 0u);
 
     initialize();
-    EXPECT_EQ(error_code(send({{"jsonrpc", "2.0"}, {"id", 8}, {"method", "textDocument/hover"}, {"params", json::object()}})),
-              lsp::code::method_not_found);
+    EXPECT_EQ(error_code(send(request(8, "qv/unknown", json::object()))), lsp::code::method_not_found);
+    // A feature's request with parameters that are not its own.
+    EXPECT_EQ(error_code(send(request(9, "textDocument/hover", json::object()))), lsp::code::invalid_params);
     EXPECT_TRUE(send(notification("$/setTrace", {{"value", "off"}})).empty());
-    EXPECT_EQ(error_code(send({{"jsonrpc", "2.0"}, {"id", 9}, {"method", "initialize"}, {"params", json::object()}})),
-              lsp::code::invalid_request);
+    EXPECT_EQ(error_code(send(request(10, "initialize", json::object()))), lsp::code::invalid_request);
     // A response from the client is taken without an answer.
     EXPECT_TRUE(send_text(R"({"jsonrpc":"2.0","id":10,"result":null})").empty());
 }
@@ -138,14 +82,14 @@ TEST_F(ServerTest, LifecycleAndExitStatus) {
     EXPECT_EQ(out[0]["id"], "s");
     EXPECT_TRUE(out[0]["result"].is_null());
     EXPECT_EQ(error_code(send({{"jsonrpc", "2.0"}, {"id", 2}, {"method", "shutdown"}})), lsp::code::invalid_request);
-    EXPECT_TRUE(send(open("file:///a/X.TEM", "Else\n")).empty());
+    EXPECT_TRUE(send(open("file:///a/X.TLB", library("Else\r\n"))).empty());
     EXPECT_FALSE(server.exited());
     send(notification("exit", nullptr));
     EXPECT_TRUE(server.exited());
     EXPECT_EQ(server.exit_status(), 0);
 }
 
-TEST_F(ServerTest, PositionEncodingIsUtf8OnlyWhenOffered) {
+TEST(ServerCapabilities, EncodingSyncAndFeatures) {
     struct Case {
         json offered;
         const char* want;
@@ -157,91 +101,229 @@ TEST_F(ServerTest, PositionEncodingIsUtf8OnlyWhenOffered) {
         {"utf-8", "utf-16"},  // not a list
     };
     for (const Case& c : cases) {
-        lsp::Server s{[](const std::string&, const std::map<std::string, std::string>&) { return std::vector<lsp::Finding>{}; }};
-        json caps = json::object();
-        if (!c.offered.is_null()) caps["general"]["positionEncodings"] = c.offered;
-        const auto out = s.handle(json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", {{"capabilities", caps}}}}.dump());
+        Client t;
+        json params = {{"capabilities", json::object()}};
+        if (!c.offered.is_null()) params["capabilities"]["general"]["positionEncodings"] = c.offered;
+        const auto out = t.send(Client::request(1, "initialize", params));
         ASSERT_EQ(out.size(), 1u);
-        const json r = json::parse(out[0]);
-        EXPECT_EQ(r["result"]["capabilities"]["positionEncoding"], c.want) << c.offered;
-        EXPECT_EQ(r["result"]["capabilities"]["textDocumentSync"]["change"], 2);
-        EXPECT_EQ(r["result"]["capabilities"]["textDocumentSync"]["openClose"], true);
+        const json& caps = out[0]["result"]["capabilities"];
+        EXPECT_EQ(caps["positionEncoding"], c.want) << c.offered;
+        EXPECT_EQ(caps["textDocumentSync"]["change"], 2);
+        EXPECT_EQ(caps["textDocumentSync"]["openClose"], true);
+        EXPECT_EQ(caps["textDocumentSync"]["save"]["includeText"], true);
+        EXPECT_EQ(caps["definitionProvider"], true);  // the features' own
     }
 }
 
 // The same edits, counted in UTF-8 bytes and in UTF-16 units, after "é─"
-// and an emoji (two UTF-16 units, four bytes) on the line: the buffer and
-// the diagnostics' line ends agree with the client in both.
-TEST_F(ServerTest, IncrementalChangesInBothEncodings) {
+// and an emoji (two UTF-16 units, four bytes) on the line: the buffer, and
+// the range of the diagnostic on a token after them, agree with the
+// client in both.
+TEST(ServerEdits, IncrementalChangesInBothEncodings) {
     struct Case {
         json offered;
-        int after_marks;  // the character just after "é─😀" on line 1
-        int line_end;     // line 1's length once "Else" is put in
-    } cases[] = {{json::array({"utf-8"}), 9, 13}, {json::array({"utf-16"}), 4, 8}};
+        int after_marks;  // the character just after "é─😀" on line 2
+        int items;        // where ITEMS begins once the load is put in
+    } cases[] = {{json::array({"utf-8"}), 14, 28}, {json::array({"utf-16"}), 9, 23}};
     for (const Case& c : cases) {
         Client t;
-        t.initialize(c.offered);
-        const std::string uri = "file:///home/me/my%20qv/Orders.tem";
-        auto out = t.send(open(uri, "If A\r\né─😀 X\r\nEndif\r\n"));
-        EXPECT_TRUE(diag_lines(out).empty());
-        ASSERT_EQ(t.checked_paths, std::vector<std::string>{"/home/me/my qv/Orders.tem"});
-        // " X" made "Else", then an insertion and a deletion on other lines.
-        out = t.send(change(uri, json::array({{{"range", range(1, c.after_marks, 1, c.after_marks + 2)}, {"text", "Else"}},
-                                              {{"range", range(0, 4, 0, 4)}, {"text", "BC"}},
-                                              {{"range", range(2, 0, 2, 2)}, {"text", ""}}})));
-        EXPECT_EQ(t.last_open.at("/home/me/my qv/Orders.tem"), "If ABC\r\né─😀Else\r\ndif\r\n") << c.offered;
-        EXPECT_EQ(diag_lines(out), (std::vector<std::pair<int, int>>{{1, c.line_end}})) << c.offered;
+        t.initialize(json::object(), c.offered);
+        const std::string uri = "file:///home/me/my%20qv/Orders.tlb";
+        auto out = t.send(Client::open(uri, library("x = \"é─😀\" + Y\r\nEndif\r\n")));
+        EXPECT_EQ(seen(published(out)[uri]), (std::vector<Seen>{{3, 0, 5, "Endif has no matching If"}})) << c.offered;
+        // Y made a LOAD_TEM of a template that is nowhere, then an insertion
+        // and a deletion on other lines.
+        out = t.send(Client::change(uri, json::array({{{"range", Client::range(2, c.after_marks + 4, 2, c.after_marks + 5)},
+                                                       {"text", "LOAD_TEM(\"ITEMS\")"}},
+                                                      {{"range", Client::range(1, 10, 1, 10)}, {"text", "X"}},
+                                                      {{"range", Client::range(3, 0, 4, 0)}, {"text", ""}}})));
+        const std::string want = library("x = \"é─😀\" + LOAD_TEM(\"ITEMS\")\r\n", "FX");
+        EXPECT_EQ(t.server.workspace().source("/home/me/my qv/Orders.tlb")->text, want) << c.offered;
+        EXPECT_EQ(seen(published(out)[uri]), (std::vector<Seen>{{2, c.items, c.items + 5, "Template not found: \"ITEMS\""}}))
+            << c.offered;
         // A range past the line's end stops at it; one past the last line at the text's end.
-        out = t.send(change(uri, json::array({{{"range", range(0, 99, 1, 0)}, {"text", "|"}},
-                                              {{"range", range(9, 0, 9, 5)}, {"text", "!"}}})));
-        EXPECT_EQ(t.last_open.at("/home/me/my qv/Orders.tem"), "If ABC|é─😀Else\r\ndif\r\n!") << c.offered;
-        EXPECT_EQ(diag_lines(out), (std::vector<std::pair<int, int>>{{0, c.line_end + 7}})) << c.offered;
-        // A full change that drops the line clears the diagnostics.
-        out = t.send(change(uri, json::array({{{"text", "If A\nEndif\n"}}})));
+        out = t.send(Client::change(uri, json::array({{{"range", Client::range(1, 99, 2, 0)}, {"text", "|"}},
+                                                      {{"range", Client::range(99, 0, 99, 5)}, {"text", "!"}}})));
+        EXPECT_EQ(t.server.workspace().source("/home/me/my qv/Orders.tlb")->text,
+                  "<<qvcode>>\r\nFunction FX|x = \"é─😀\" + LOAD_TEM(\"ITEMS\")\r\nReturn\r\n<<endqvcode>>\r\n!")
+            << c.offered;
+        // A full change that mends it clears the diagnostics.
+        out = t.send(Client::full_change(uri, library("")));
         ASSERT_EQ(out.size(), 1u);
         EXPECT_EQ(out[0]["params"]["uri"], uri);
         EXPECT_TRUE(out[0]["params"]["diagnostics"].empty());
     }
 }
 
-TEST_F(ServerTest, OpenBuffersAreAllOnTheDiskAndCloseClears) {
+// Severities, the token's range, and a function defined twice pointing at
+// its first definition, in the file or in another source.
+TEST_F(ServerTest, DiagnosticsOfOneFileAndAcrossFiles) {
     initialize();
-    send(open("file:///w/A.TEM", "If\nEndif\n"));
-    auto out = send(open("file:///w/B.TLB", "Else\n"));
-    EXPECT_EQ(diag_lines(out), (std::vector<std::pair<int, int>>{{0, 4}}));
-    EXPECT_EQ(last_open.size(), 2u);
-    out = send(notification("textDocument/didClose", {{"textDocument", {{"uri", "file:///w/B.TLB"}}}}));
+    const std::string a = "file:///w/A.TLB", b = "file:///w/B.TLB";
+    auto out = send(open(b, library("Return\r\nx = 1\r\nFunction G\r\nReturn\r\nFunction g\r\n", "G")));
+    const json diags = published(out)[b];
+    EXPECT_EQ(seen(diags), (std::vector<Seen>{{3, 0, 5, "Unreachable code"},
+                                              {4, 9, 10, "Doubly-defined function:G"},
+                                              {6, 9, 10, "Doubly-defined function:g"}}));
+    ASSERT_EQ(diags.size(), 3u);
+    EXPECT_EQ(diags[0]["severity"], 2);
+    EXPECT_EQ(diags[1]["severity"], 1);
+    const json first_b = json::array({{{"location", {{"uri", b}, {"range", range(1, 9, 1, 10)}}}, {"message", "first defined here"}}});
+    EXPECT_EQ(diags[1]["relatedInformation"], first_b);
+    EXPECT_EQ(diags[2]["relatedInformation"], first_b);
+    EXPECT_FALSE(diags[0].contains("relatedInformation"));
+
+    // A defines G too, and comes first: B's first G is doubly defined now,
+    // and every second G points at A's.  Both are published.
+    out = send(open(a, library("", "G")));
+    auto p = published(out);
+    EXPECT_TRUE(p.count(a) && p[a].empty());
+    ASSERT_TRUE(p.count(b));
+    EXPECT_EQ(seen(p[b]), (std::vector<Seen>{{1, 9, 10, "Doubly-defined function:G"},
+                                             {3, 0, 5, "Unreachable code"},
+                                             {4, 9, 10, "Doubly-defined function:G"},
+                                             {6, 9, 10, "Doubly-defined function:g"}}));
+    const json first_a = json::array({{{"location", {{"uri", a}, {"range", range(1, 9, 1, 10)}}}, {"message", "first defined here"}}});
+    for (const json& d : p[b])
+        if (d["severity"] == 1) {
+            EXPECT_EQ(d["relatedInformation"], first_a);
+        }
+    // A renamed: B is back to its own doubles; A changed, B republished.
+    out = send(full_change(a, library("", "H")));
+    p = published(out);
+    EXPECT_EQ(p.size(), 2u);
+    EXPECT_EQ(p[b], diags);
+    // A change that alters nothing of B's does not republish it.
+    out = send(full_change(a, library("x = 2\r\n", "H")));
+    EXPECT_EQ(published(out).size(), 1u);
+    // A closed (no file of a workspace): its list emptied, and B untouched.
+    out = send(close(a));
+    p = published(out);
+    EXPECT_EQ(p.size(), 1u);
+    EXPECT_TRUE(p[a].empty());
+    // A document of no file: kept out, its list empty.
+    out = send(open("untitled:Untitled-1", library("Else\r\n")));
     ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0]["params"]["uri"], "file:///w/B.TLB");
     EXPECT_TRUE(out[0]["params"]["diagnostics"].empty());
-    send(change("file:///w/A.TEM", json::array({{{"text", "Else\n"}}})));
-    EXPECT_EQ(last_open.size(), 1u);
-    // A change to a document not open, and one without its changes, are passed over.
-    EXPECT_TRUE(send(change("file:///w/B.TLB", json::array({{{"text", "x"}}}))).empty());
-    EXPECT_TRUE(send(notification("textDocument/didChange", {{"textDocument", {{"uri", "file:///w/A.TEM"}}}})).empty());
-    // A document of no file: kept, never analysed, its list empty.
-    checked_paths.clear();
-    out = send(open("untitled:Untitled-1", "Else\n"));
-    ASSERT_EQ(out.size(), 1u);
-    EXPECT_TRUE(out[0]["params"]["diagnostics"].empty());
-    EXPECT_TRUE(checked_paths.empty());
+    EXPECT_EQ(server.workspace().size(), 1u);
 }
 
-// A function defined twice points at its first definition, a line counted
-// as the other lines are.
-TEST(ServerRelated, FirstDefinitionIsRelatedInformation) {
-    lsp::Server s{[](const std::string&, const std::map<std::string, std::string>&) {
-        return std::vector<lsp::Finding>{{3, "Doubly-defined function:G", 1}, {2, "Else has no matching If", 0}};
-    }};
-    s.handle(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})");
-    const auto out = s.handle(Client::open("file:///w/A.TLB", "Function G ─é\nElse\nFunction G\n").dump());
+// A request still queued when its cancellation comes is answered with
+// RequestCancelled and not run; a cancellation of anything else is nothing.
+TEST_F(ServerTest, CancelledWhileQueued) {
+    initialize();
+    const auto replies = [&] {
+        std::vector<json> out;
+        while (server.queued())
+            for (const std::string& s : server.handle_next()) out.push_back(json::parse(s));
+        return out;
+    };
+    const auto cancel = [](const json& id) { return Client::notification("$/cancelRequest", {{"id", id}}).dump(); };
+    server.enqueue(request(5, "qv/unknown", json::object()).dump());
+    server.enqueue(open("file:///w/A.TLB", library("Else\r\n")).dump());
+    server.enqueue(Client::request(6, "shutdown", nullptr).dump());
+    server.enqueue(cancel(6));
+    server.enqueue(cancel(99));  // never sent
+    server.enqueue(cancel("5"));  // another id: a string
+    auto out = replies();
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0]["id"], 5);
+    EXPECT_EQ(out[0]["error"]["code"], lsp::code::method_not_found);
+    EXPECT_EQ(out[1]["method"], "textDocument/publishDiagnostics");
+    EXPECT_EQ(out[2]["id"], 6);
+    EXPECT_EQ(out[2]["error"]["code"], lsp::code::request_cancelled);
+    // Not run: the server is not shut down; a cancellation of an answered
+    // request is nothing.
+    EXPECT_EQ(server.exit_status(), 1);
+    server.enqueue(cancel(6));
+    EXPECT_FALSE(server.queued());
+    out = send(request(7, "shutdown", nullptr));
     ASSERT_EQ(out.size(), 1u);
-    const json diags = json::parse(out[0])["params"]["diagnostics"];
-    ASSERT_EQ(diags.size(), 2u);
-    const json want = json::array({{{"location", {{"uri", "file:///w/A.TLB"}, {"range", Client::range(0, 0, 0, 13)}}},
-                                    {"message", "first defined here"}}});
-    EXPECT_EQ(diags[0]["relatedInformation"], want);
-    EXPECT_FALSE(diags[1].contains("relatedInformation"));
+    EXPECT_TRUE(out[0]["result"].is_null());
+}
+
+// The workspace folder's files are read from the host and published at
+// the start; opening one puts the editor's text in the place of the host's,
+// closing it brings the host's back; a file the client creates, changes or
+// deletes is read again.
+TEST(ServerWorkspace, HostFilesOpenCloseAndWatched) {
+    for (int round = 0; round < 2; ++round) {
+        TempDir root;
+        root.write("ORDERS.TEM", "<<qvcode>>\r\nx = LOAD_TEM(\"ITEMS\")\r\n<<endqvcode>>\r\n");
+        root.write("sub dir/Lib.tlb", library("Else\r\n"));
+        root.write("notes.txt", "Else\r\n");
+        Client t;
+        auto out = t.initialize({{"rootUri", "file://" + root.dir()},
+                                 {"capabilities", {{"workspace", {{"didChangeWatchedFiles", {{"dynamicRegistration", true}}}}}}}});
+        auto p = published(out);
+        const std::string orders = root.uri("ORDERS.TEM"), lib = root.uri("sub%20dir/Lib.tlb");
+        EXPECT_EQ(p.size(), 2u);
+        EXPECT_EQ(seen(p[orders]), (std::vector<Seen>{{1, 14, 19, "Template not found: \"ITEMS\""}}));
+        EXPECT_EQ(seen(p[lib]), (std::vector<Seen>{{2, 0, 4, "Else has no matching If"}}));
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(out.back()["method"], "client/registerCapability");
+
+        // The library opened and mended in the editor, then closed unsaved.
+        out = t.send(Client::open(lib, library("Else\r\n")));
+        EXPECT_EQ(published(out).size(), 1u);
+        out = t.send(Client::full_change(lib, library("")));
+        EXPECT_TRUE(published(out)[lib].empty());
+        out = t.send(Client::close(lib));
+        EXPECT_EQ(seen(published(out)[lib]), (std::vector<Seen>{{2, 0, 4, "Else has no matching If"}}));
+
+        // ITEMS created: the load finds it; deleted: it does not.
+        const auto watched = [&](const std::string& rel, int type) {
+            return t.send(Client::notification("workspace/didChangeWatchedFiles",
+                                               {{"changes", json::array({{{"uri", root.uri(rel)}, {"type", type}}})}}));
+        };
+        root.write("items.tem", "<<Else>>\r\n");
+        out = watched("items.tem", 1);
+        p = published(out);
+        EXPECT_EQ(p.size(), 2u);
+        EXPECT_TRUE(p[orders].empty());
+        EXPECT_EQ(seen(p[root.uri("items.tem")]), (std::vector<Seen>{{0, 2, 6, "Else has no matching If"}}));
+        root.write("items.tem", "Fine\r\n");
+        out = watched("items.tem", 2);
+        p = published(out);
+        EXPECT_EQ(p.size(), 1u);
+        EXPECT_TRUE(p[root.uri("items.tem")].empty());
+        root.remove("items.tem");
+        out = watched("items.tem", 3);
+        EXPECT_EQ(seen(published(out)[orders]), (std::vector<Seen>{{1, 14, 19, "Template not found: \"ITEMS\""}}));
+        // Files of no interest, and outside the workspace, are passed over.
+        root.write("notes.txt", "x");
+        EXPECT_TRUE(watched("notes.txt", 2).empty());
+        EXPECT_TRUE(t.send(Client::notification("workspace/didChangeWatchedFiles",
+                                                {{"changes", json::array({{{"uri", "file:///elsewhere/X.TEM"}, {"type", 1}}})}}))
+                        .empty());
+    }
+}
+
+// The template and library directories, from initializationOptions and
+// then from a configuration change (flat or under "qvflow"): LOAD_TEM and
+// LOAD_LIB find their files there, and the change republishes.
+TEST(ServerWorkspace, ConfiguredDirectories) {
+    TempDir root, tems, libs;
+    root.write("MAIN.TEM", "<<qvcode>>\r\nx = LOAD_TEM(\"PARTS\")\r\ny = LOAD_LIB(\"qvstd\")\r\n<<endqvcode>>\r\n");
+    tems.write("PARTS.TEM", "Parts\r\n");
+    libs.write("QVSTD.TLB", library("", "G"));
+    Client t;
+    const std::string main = root.uri("MAIN.TEM");
+    auto out = t.initialize({{"rootUri", "file://" + root.dir()},
+                             {"initializationOptions", {{"qvflow", {{"templateDirectory", tems.dir()}, {"indent", 4}}}}}});
+    EXPECT_EQ(seen(published(out)[main]), (std::vector<Seen>{{2, 14, 19, "Library not found: \"qvstd\""}}));
+    EXPECT_EQ(t.server.workspace().settings().indent, 4);
+    EXPECT_EQ(t.server.workspace().size(), 2u);  // MAIN and PARTS
+    out = t.send(Client::notification("workspace/didChangeConfiguration",
+                                      {{"settings", {{"libraryDirectory", libs.dir()}, {"templateDirectory", tems.dir()}}}}));
+    EXPECT_TRUE(published(out)[main].empty());
+    EXPECT_EQ(t.server.workspace().settings().indent, 3);
+    // Settings of others only: nothing changes.
+    EXPECT_TRUE(t.send(Client::notification("workspace/didChangeConfiguration", {{"settings", {{"editor", {{"x", 1}}}}}})).empty());
+    out = t.send(Client::notification("workspace/didChangeConfiguration", {{"settings", {{"qvflow", {{"indent", 7}}}}}}));
+    EXPECT_EQ(seen(published(out)[main]), (std::vector<Seen>{{1, 14, 19, "Template not found: \"PARTS\""},
+                                                             {2, 14, 19, "Library not found: \"qvstd\""}}));
+    EXPECT_EQ(t.server.workspace().settings().indent, 7);
 }
 
 TEST(UriPath, FileUrisOnly) {

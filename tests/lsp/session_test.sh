@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The language server as an editor runs it, through a pipe: initialize,
-# a library with a structure error opened, then changed so that the error
-# goes, shutdown and exit.  The diagnostics come at the flagged line, with
-# the line's length counted in the encoding agreed on, and go again (an
-# empty list) once the change fixes the error; the status is 0 after
+# a library with a load of a template that is nowhere opened, a request
+# and its cancellation, a change that mends the library, shutdown and
+# exit.  The diagnostic comes on the quoted name, its columns counted in
+# the encoding agreed on after two-byte and three-byte characters, and goes
+# again (an empty list) once the change mends it; the request cancelled
+# while queued is answered with RequestCancelled; the status is 0 after
 # shutdown and 1 when the input ends without it.
 # Arguments: BIN_DIR SOURCE_DIR.
 source "$(dirname "$0")/../work_lib.sh" || exit 1
@@ -14,28 +16,34 @@ server=$bin/qv-language-server
 msg() { printf 'Content-Length: %d\r\n\r\n%s' "${#1}" "$1"; }
 
 uri="file://$work/my%20lib.tlb"
-# Line 3 (0-based 2) holds "Else", flagged, and two two-byte and one
-# three-byte characters: 12 bytes, 8 UTF-16 units.
-text='<<qvcode>>\r\nFunction F\r\nElse é─é\r\nReturn\r\n<<endqvcode>>\r\n'
-fixed='<<qvcode>>\r\nFunction F\r\nIf X\r\nElse é─é\r\nEndif\r\nReturn\r\n<<endqvcode>>\r\n'
+# Line 3 (0-based 2) loads ITEMS after two two-byte and one three-byte
+# characters: ITEMS is at 26 to 31 in bytes, 22 to 27 in UTF-16 units.
+text='<<qvcode>>\r\nFunction F\r\nx = \"é─é\" + LOAD_TEM(\"ITEMS\")\r\nReturn\r\n<<endqvcode>>\r\n'
+fixed='<<qvcode>>\r\nFunction F\r\nx = \"é─é\"\r\nReturn\r\n<<endqvcode>>\r\n'
 
 session() {  # ENCODINGS: the whole session's input
   msg '{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{"general":{"positionEncodings":'"$1"'}}}}'
   msg '{"jsonrpc":"2.0","method":"initialized","params":{}}'
   msg '{"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"'"$uri"'","languageId":"qv","version":1,"text":"'"$text"'"}}}'
+  msg '{"jsonrpc":"2.0","id":5,"method":"textDocument/hover","params":{"textDocument":{"uri":"'"$uri"'"},"position":{"line":2,"character":0}}}'
+  msg '{"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":5}}'
   msg '{"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":"'"$uri"'","version":2},"contentChanges":[{"text":"'"$fixed"'"}]}}'
   msg '{"jsonrpc":"2.0","id":2,"method":"shutdown"}'
   msg '{"jsonrpc":"2.0","method":"exit"}'
 }
 
-for case in '["utf-8","utf-16"]|utf-8|12' '["utf-16"]|utf-16|8' '[]|utf-16|8'; do
-  IFS='|' read -r offered agreed length <<<"$case"
+for case in '["utf-8","utf-16"]|utf-8|26|31' '["utf-16"]|utf-16|22|27' '[]|utf-16|22|27'; do
+  IFS='|' read -r offered agreed from to <<<"$case"
   status=0
-  out=$(session "$offered" | timeout 20 "$server") || status=$?
+  # All of it in one write, so that the cancellation is waiting when the
+  # request is read.
+  input=$(session "$offered")
+  out=$(printf '%s' "$input" | timeout 20 "$server") || status=$?
   [ "$status" = 0 ] || fail "$offered: status $status"
   grep -q "\"positionEncoding\":\"$agreed\"" <<<"$out" || fail "$offered: not $agreed: $out"
-  diag='"diagnostics":\[{"message":"Else has no matching If","range":{"end":{"character":'$length',"line":2},"start":{"character":0,"line":2}},"severity":1,"source":"QVflow"}\]'
-  grep -q "$diag" <<<"$out" || fail "$offered: no diagnostic at line 2 of length $length: $out"
+  diag='"diagnostics":\[{"message":"Template not found: \\"ITEMS\\"","range":{"end":{"character":'$to',"line":2},"start":{"character":'$from',"line":2}},"severity":2,"source":"QVflow"}\]'
+  grep -q "$diag" <<<"$out" || fail "$offered: no diagnostic at line 2 from $from to $to: $out"
+  grep -q '"error":{"code":-32800,[^}]*},"id":5' <<<"$out" || fail "$offered: the request cancelled was answered: $out"
   grep -q '"diagnostics":\[\],"uri":"'"$uri"'"' <<<"$out" || fail "$offered: the fixed file's diagnostics not cleared: $out"
   grep -q '"id":2,"jsonrpc":"2.0","result":null' <<<"$out" || fail "$offered: no answer to shutdown: $out"
 done
