@@ -43,6 +43,9 @@ VarList private_list, undecl_list;
 // never a variable; it is marked so when first met in the section, so that
 // the word list is looked at once per name and section.
 constexpr unsigned char in_private = 1, in_undecl = 2, is_lang_word = 4;
+// Editor runs mark every name of the section, so that the one test of the
+// marks that each use makes also finds the uses an editor's run keeps.
+constexpr unsigned char editor_uses = 8;
 NameTable<unsigned char> var_lists_of;
 
 // Indexes over func_table, kept up to date with the records added since
@@ -276,7 +279,10 @@ bool has_records(int owner) {
 void note_ref(std::string_view name, int kind) {
     if (name.empty()) return;
     int id = intern(name);
-    if (id == no_name) return;
+    if (id == no_name) {
+        if (run_state.editor) keep_builtin(name);
+        return;
+    }
     keep_ref(id, kind, name);
     // Lines without an owner (a library's lines before its first function,
     // in the first file of the run) record no references.
@@ -303,12 +309,15 @@ void note_var(std::string_view name) {
     if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return;
     const std::uint64_t hash = name_hash(name);
     unsigned char* found = var_lists_of.find(name, hash);
-    if (!found) found = &var_lists_of.add(name, hash, list_find(lang_words, name, hash) ? is_lang_word : 0);
+    if (!found)
+        found = &var_lists_of.add(name, hash,
+                                  (list_find(lang_words, name, hash) ? is_lang_word : 0) | (run_state.editor ? editor_uses : 0));
     unsigned char& lists = *found;
-    // Editor runs keep every use of a variable, where it stands.
-    if (run_state.editor && !(lists & is_lang_word))
-        keep_use(name, line_col(name), scan.decl_line, scan.decl_line && scan.last_kw == kw_parameters);
-    if (lists & (is_lang_word | in_private)) return;
+    if (lists & (is_lang_word | in_private | editor_uses)) {
+        if ((lists & (editor_uses | is_lang_word)) == editor_uses)
+            keep_use(name, line_col(name), scan.decl_line, scan.decl_line && scan.last_kw == kw_parameters);
+        if (lists & (is_lang_word | in_private)) return;
+    }
     if (scan.decl_line) {
         lists |= in_private;
         private_list.items.emplace_back(name);

@@ -161,10 +161,15 @@ void keep_def(int name, int file, int line, bool tem_own) {
         editor_kept.open_def = static_cast<int>(defs.size());
     }
     defs.push_back({name, file, line, tem_own});
+    if (run_state.editor && !tem_own) {
+        defs.back().col = line_col(scan.tok);
+        defs.back().len = defs.back().col < 0 ? 0 : static_cast<int>(scan.tok.size());
+    }
 }
 
 void keep_line(std::string_view margin, std::string_view text) {
     if (!run_state.page || scan.cur_file < 0) return;
+    if (run_state.editor) editor_line_end();
     // A line longer than the line buffer goes on as the next line with the
     // next number, so the numbers and the kept lines stay in step.
     auto n = static_cast<std::size_t>(scan.src_line);
@@ -186,6 +191,7 @@ void keep_ref(int id, int kind, std::string_view written) {
     if (kind == kind_call) {
         r.col = line_col(written);
         r.len = r.col < 0 ? 0 : static_cast<int>(written.size());
+        keep_token(TokenKind::function, r.line, r.col, r.len);
     } else {
         r.col = editor_kept.load.col;
         r.len = editor_kept.load.len;
@@ -230,13 +236,6 @@ void keep_msg_token(const Where& at, std::string_view fix) {
     d.fix = fix;
 }
 
-void keep_def_token(int col, int len) {
-    if (!run_state.editor || kept_so_far.definitions.empty()) return;
-    DefSite& d = kept_so_far.definitions.back();
-    d.col = col;
-    d.len = col < 0 ? 0 : len;
-}
-
 void keep_load_token(int col, int len) {
     if (!run_state.editor) return;
     editor_kept.load = Where{scan.src_line, col, col < 0 ? 0 : len};
@@ -249,22 +248,19 @@ void keep_use(std::string_view name, int col, bool declared, bool parameter) {
     keep_token(TokenKind::variable, at.line, at.col, at.len);
 }
 
-int keep_block(int kw) {
-    if (!run_state.editor || scan.cur_file < 0) return -1;
-    std::vector<Block>& blocks = kept_file().blocks;
-    blocks.push_back({kw, scan.src_line, 0});
-    return static_cast<int>(blocks.size()) - 1;
-}
-
-void keep_block_end(int block, int line) {
-    if (block < 0 || !run_state.editor || scan.cur_file < 0) return;
-    std::vector<Block>& blocks = kept_file().blocks;
-    if (static_cast<std::size_t>(block) < blocks.size()) blocks[static_cast<std::size_t>(block)].to = line;
+void keep_block(int kw, int from, int to) {
+    if (!run_state.editor || scan.cur_file < 0) return;
+    kept_file().blocks.push_back({kw, from, to});
 }
 
 void keep_token(TokenKind kind, int line, int col, int len) {
     if (!run_state.editor || col < 0 || len <= 0) return;
     editor_kept.line_tokens.push_back({{line, col, len}, kind});
+}
+
+void keep_builtin(std::string_view written) {
+    if (!run_state.editor) return;
+    keep_token(TokenKind::builtin, scan.src_line, line_col(written), static_cast<int>(written.size()));
 }
 
 void keep_line_tokens() {
@@ -295,8 +291,10 @@ void keep_file_end(int line_count, const std::string& path) {
     if (editor_kept.open_def >= 0 && defs[static_cast<std::size_t>(editor_kept.open_def)].file == scan.cur_file)
         defs[static_cast<std::size_t>(editor_kept.open_def)].end_line = line_count;
     editor_kept.open_def = -1;
+    // Kept as they closed: put in the order of their first lines.
     for (Block& b : f.blocks)
         if (b.to == 0) b.to = line_count;
+    std::stable_sort(f.blocks.begin(), f.blocks.end(), [](const Block& a, const Block& b) { return a.from < b.from; });
 
     // The scanner read each tab as blanks: the columns of lines that held
     // one are put back to the bytes of the file.

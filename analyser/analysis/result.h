@@ -144,6 +144,7 @@ Analysis take_analysis();
 
 // Hooks of the analysis.
 void keep_msg(std::string_view text, int line);
+// A definition on the current line (a function's name the current token).
 void keep_def(int name, int file, int line, bool tem_own);
 // The current line as the listing shows it: its margin (empty when none is
 // shown) and its text, trimmed.
@@ -158,25 +159,26 @@ void keep_vars(const std::vector<std::string>& priv, const std::vector<std::stri
 // The token of the message kept last, when it stands on that message's
 // line, and the text that mends it.
 void keep_msg_token(const Where& at, std::string_view fix = {});
-// The name token of the definition kept last.
-void keep_def_token(int col, int len);
 // The quoted file name of the load the next keep_ref keeps (col -1: none).
 void keep_load_token(int col, int len);
 // A name the variables lists count, at its token on the current line.
 void keep_use(std::string_view name, int col, bool declared, bool parameter);
-// A structure opened on the current line: its index for keep_block_end.
-int keep_block(int kw);
-void keep_block_end(int block, int line);
+// A structure of the current file from line `from` to line `to` (0: to
+// the file's last line).
+void keep_block(int kw, int from, int to);
 // A token of the current line (or of the line before it, when the line's
 // statement went on to the next line); kept once the line is done.
 void keep_token(TokenKind kind, int line, int col, int len);
+// A built-in function called, where the line writes it.
+void keep_builtin(std::string_view written);
 // The end of a line's scan: its tokens in column order, none overlapping
 // another (the one that starts first stays).
 void keep_line_tokens();
 // The end of the current file: its line count, the end of its last
-// definition and of its structures still open; the columns of its lines
-// that held tabs put back from the blanks they were read as to the bytes
-// of the file at `path`.
+// definition and of its structures still open, the structures in the
+// order of their first lines; the columns of its lines that held tabs put
+// back from the blanks they were read as to the bytes of the file at
+// `path`.
 void keep_file_end(int line_count, const std::string& path);
 // The stored name of the function whose lines the current line is among,
 // no_name for a template's own code and a library's lines before its

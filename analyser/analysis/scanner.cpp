@@ -90,35 +90,70 @@ void skip_to(const SepSet& seps) {
 // The current token on the current line.
 Where tok_at() { return {scan.src_line, line_col(scan.tok), static_cast<int>(scan.tok.size())}; }
 
-// The end of the current line less its trailing blanks.
-std::size_t text_end() {
-    std::size_t e = scan.line.size();
-    while (e > 0 && scan.line[e - 1] == ' ') --e;
-    return e;
-}
-
 // The current line from column `from` to its last character that is not a
 // blank.
 Where rest_from(std::size_t from) {
-    const std::size_t e = text_end();
+    std::size_t e = scan.line.size();
+    while (e > 0 && scan.line[e - 1] == ' ') --e;
     if (from >= e) return {scan.src_line, -1, 0};
     return {scan.src_line, static_cast<int>(from), static_cast<int>(e - from)};
 }
 
+std::size_t skip_blanks(std::size_t at) {
+    while (at < scan.line.size() && scan.line[at] == ' ') ++at;
+    return at;
+}
+
 // The current line's text, without the blanks around it.
-Where whole_line() {
-    const std::size_t b = scan.line.find_first_not_of(' ');
-    return rest_from(b == std::string_view::npos ? scan.line.size() : b);
+Where whole_line() { return rest_from(skip_blanks(0)); }
+
+// The word of the current line that begins at `at` (after blanks), as the
+// token reader reads it: up to a separator; col -1 when there is none.
+Where word_at(std::size_t at) {
+    at = skip_blanks(at);
+    std::size_t e = at;
+    while (e < scan.line.size() && tok_set.in[static_cast<unsigned char>(scan.line[e])] == false) ++e;
+    if (e == at) return {scan.src_line, -1, 0};
+    return {scan.src_line, static_cast<int>(at), static_cast<int>(e - at)};
+}
+
+std::string_view text_of(const Where& w) {
+    return w.col < 0 ? std::string_view() : scan.line.substr(static_cast<std::size_t>(w.col), static_cast<std::size_t>(w.len));
+}
+
+// Where a statement of the current line begins: after the "<<" of a line
+// that begins with it.
+std::size_t statement_start() {
+    std::size_t at = skip_blanks(0);
+    if (!scan.angle_line || at >= scan.line.size() || scan.line[at] != '<') return at;
+    at = skip_blanks(at + 1);
+    if (at < scan.line.size() && scan.line[at] == '<') ++at;
+    return skip_blanks(at);
+}
+
+// The statement's keyword on the current line, as classify found it: its
+// word, the word after it, and the keyword's whole text (Do and While or
+// Case as one).
+struct LineKeyword {
+    int kw = 0;
+    Where word, next, whole;
+};
+LineKeyword line_keyword() {
+    LineKeyword k;
+    k.word = word_at(statement_start());
+    if (k.word.col < 0) return k;
+    k.kw = kw_lookup(text_of(k.word));
+    if (!k.kw) return k;
+    k.whole = k.word;
+    k.next = word_at(static_cast<std::size_t>(k.word.col + k.word.len));
+    if (k.kw == kw_do && k.next.col >= 0) {
+        const int k2 = kw_lookup(text_of(k.next));
+        if (k2 == kw_while || k2 == kw_case) k.whole.len = k.next.col + k.next.len - k.word.col;
+    }
+    return k;
 }
 
 void token(TokenKind kind, const Where& at) { keep_token(kind, at.line, at.col, at.len); }
-
-// A called name: a built-in function, which the table does not record, or
-// a function.
-void call_token() {
-    if (scan.tok.empty()) return;
-    token(list_find(builtin_funcs, scan.tok) ? TokenKind::builtin : TokenKind::function, tok_at());
-}
 
 // A string of the current line, its quotes included: columns [from, end).
 void string_token(std::size_t from, std::size_t end) {
@@ -130,16 +165,14 @@ void string_token(std::size_t from, std::size_t end) {
 // with "*" is text whole.
 void text_tokens() {
     const std::string_view l = scan.line;
-    const std::size_t first = l.find_first_not_of(' ');
-    if (first == std::string_view::npos) return;
-    if (l[first] == '*') {
+    std::size_t i = skip_blanks(0);
+    if (i >= l.size()) return;
+    if (l[i] == '*') {
         token(TokenKind::text, whole_line());
         return;
     }
-    std::size_t i = first;
     while (i < l.size()) {
-        std::size_t b = i;
-        while (b < l.size() && l[b] == ' ') ++b;
+        const std::size_t b = skip_blanks(i);
         std::size_t e = l.find('{', b);
         if (e == std::string_view::npos) e = l.size();
         std::size_t t = e;
@@ -150,6 +183,11 @@ void text_tokens() {
         if (close == std::string_view::npos) break;
         i = close + 1;
     }
+}
+
+// The token of a message about the statement's keyword.
+void keyword_msg(std::string_view fix = {}) {
+    if (run_state.editor) keep_msg_token(line_keyword().whole, fix);
 }
 
 std::string join_kws(std::span<const int> kws) {
@@ -170,15 +208,7 @@ int level_of(std::size_t i) {
 }
 
 void open_struct(int k, char p, char q, bool margin) {
-    StackEntry e{k, scan.src_line};
-    if (run_state.editor) {
-        if (scan.kw_at.line == scan.src_line) {
-            e.col = scan.kw_at.col;
-            e.len = scan.kw_at.len;
-        }
-        e.block = keep_block(k);
-    }
-    scan.struct_stack.push_back(e);
+    scan.struct_stack.push_back({k, scan.src_line});
     if (margin) margin_open(p, q);
 }
 
@@ -206,17 +236,17 @@ void close_struct(int k, std::string_view chars, int pos) {
             m += " has no matching ";
             m += join_kws(scan.opener_list);
             add_msg(m);
-            keep_msg_token(scan.kw_at);
+            keyword_msg();
             return;
         }
         std::string m(kw_name(k));
         m += " disagrees with current structure, substituting ";
         m += kw_name(pair->closer);
         add_msg(m);
-        keep_msg_token(scan.kw_at, kw_name(pair->closer));
+        keyword_msg(kw_name(pair->closer));
         c = pair->closing;
     }
-    keep_block_end(scan.struct_stack.back().block, scan.src_line);
+    if (run_state.editor) keep_block(scan.struct_stack.back().kw, scan.struct_stack.back().line, scan.src_line);
     scan.struct_stack.pop_back();
     margin_close(c);
 }
@@ -227,7 +257,7 @@ void mid_struct(int k, std::string_view chars, int pos) {
         m += " has no matching ";
         m += join_kws(scan.opener_list);
         add_msg(m);
-        keep_msg_token(scan.kw_at);
+        keyword_msg();
         return;
     }
     margin_mid(chars[static_cast<std::size_t>(pos)]);
@@ -251,7 +281,7 @@ int need_enclosing(int k, char p, char q, std::initializer_list<int> kws) {
     m += " is not in a ";
     m += join_kws({kws.begin(), kws.size()});
     add_msg(m);
-    keep_msg_token(scan.kw_at);
+    keyword_msg();
     return 0;
 }
 
@@ -264,7 +294,12 @@ void check_unterminated() {
         m += " from line ";
         m += std::to_string(e.line);
         add_msg(m, e.line);
-        keep_msg_token({e.line, e.col, e.len});
+        if (run_state.editor) {
+            // The opening word, and a structure that runs to the file's end.
+            const auto at = static_cast<std::size_t>(e.line - 1);
+            if (at < scan.line_keywords.size()) keep_msg_token(scan.line_keywords[at]);
+            if (e.kw != kw_function) keep_block(e.kw, e.line, 0);
+        }
         show_msg(true);
     }
 }
@@ -279,8 +314,8 @@ std::string doubly_defined_message(std::string_view name) {
 
 namespace {
 
+// The name is the current token.
 void def_function(const std::string& name) {
-    const Where name_at = tok_at();  // the name is the current token
     margin_empty();
     vars_report();  // prints only with option V
     reset_var_lists();
@@ -305,14 +340,13 @@ void def_function(const std::string& name) {
                 out_on = false;
             }
             add_msg(m);
-            keep_msg_token(name_at);
+            if (run_state.editor) keep_msg_token(tok_at());
             show_msg(false);
         }
     }
     if (pass2 && out_on) min_separator(name);
     func_table.push_back({cur_func, scan.cur_file, scan.file_kind + kind_def});
     keep_def(cur_func, scan.cur_file, scan.src_line, false);
-    keep_def_token(name_at.col, name_at.len);
     func_header(name);
 }
 
@@ -321,19 +355,6 @@ void statement(int k) {
         read_token(tok_set);
         int k2 = kw_lookup(scan.tok);
         scan.last_kw = k2;
-        if (run_state.editor) {
-            if (k2 == kw_while || k2 == kw_case) {
-                // Do and its word are the statement's keyword.
-                token(TokenKind::keyword, tok_at());
-                const Where w = tok_at();
-                if (scan.kw_at.line == w.line && scan.kw_at.col >= 0 && w.col >= 0)
-                    scan.kw_at.len = w.col + w.len - scan.kw_at.col;
-                else
-                    scan.kw_at = w;
-            } else {
-                call_token();
-            }
-        }
         if (k2 == kw_while) {
             k = kw_while;
         } else if (k2 == kw_case) {
@@ -404,12 +425,8 @@ void statement(int k) {
         read_token(tok_set);
         if (scan.tok.empty()) {
             add_msg("Function name missing -- line ignored");
-            keep_msg_token(scan.kw_at);
+            keyword_msg();
             return;
-        }
-        if (run_state.editor) {
-            token(TokenKind::function, tok_at());
-            if (scan.tok_delim == '*') token(TokenKind::comment, rest_from(scan.lpos - 1));
         }
         std::string name(scan.tok);
         def_function(name);
@@ -456,21 +473,13 @@ void classify() {
     if (scan.tok.empty() && (scan.tok_delim == 0 || scan.tok_delim == '*')) {
         scan.scan_rest = false;
         scan.line_counts = scan.tok_delim == '*' && !scan.in_qv;
-        // A "*" line is a comment in a code segment, template text outside.
-        if (run_state.editor && scan.in_qv && scan.tok_delim == '*') token(TokenKind::comment, whole_line());
         return;
     }
     scan.line_counts = true;
     if (!scan.tok.empty()) {
         if (!scan.in_qv) return;
         scan.last_kw = kw_lookup(scan.tok);
-        if (scan.last_kw) {
-            if (run_state.editor) {
-                scan.kw_at = tok_at();
-                token(TokenKind::keyword, scan.kw_at);
-            }
-            statement(scan.last_kw);
-        }
+        if (scan.last_kw) statement(scan.last_kw);
         return;
     }
     if (scan.tok_delim != '<') return;
@@ -484,37 +493,30 @@ void classify() {
     if (scan.tok.empty() && scan.tok_delim == '*') {
         scan.line_counts = false;
         scan.scan_rest = false;
-        if (run_state.editor) token(TokenKind::comment, whole_line());
         return;
     }
     scan.last_kw = kw_lookup(scan.tok);
-    if (run_state.editor && scan.last_kw) {
-        scan.kw_at = tok_at();
-        token(TokenKind::keyword, scan.kw_at);
-    }
     if (scan.in_qv && scan.last_kw != kw_endqvcode) {
         add_msg("<<..>> construct in qvcode segment");
         // The word after "<<", or the "<<" itself when none follows.
         if (run_state.editor) {
             const Where w = tok_at();
-            const std::size_t open = scan.line.find_first_not_of(' ');
-            keep_msg_token(!scan.tok.empty() && w.line == scan.src_line ? w : Where{scan.src_line, static_cast<int>(open), 2});
+            keep_msg_token(!scan.tok.empty() ? w : Where{scan.src_line, static_cast<int>(skip_blanks(0)), 2});
         }
     }
     if (scan.last_kw == kw_endqvcode) {
         if (!scan.in_qv) {
             add_msg("Endqvcode in non-QV code");
-            keep_msg_token(scan.kw_at);
+            if (run_state.editor) keep_msg_token(tok_at());
         } else {
             scan.in_qv = false;
-            keep_block_end(scan.qv_block, scan.src_line);
-            scan.qv_block = -1;
+            if (run_state.editor) keep_block(kw_qvcode, scan.qv_from, scan.src_line);
         }
         scan.line_counts = false;
         return;
     }
     if (scan.last_kw == kw_qvcode) {
-        if (!scan.in_qv && run_state.editor) scan.qv_block = keep_block(kw_qvcode);
+        if (!scan.in_qv) scan.qv_from = scan.src_line;
         scan.in_qv = true;
         scan.line_counts = false;
         return;
@@ -549,7 +551,7 @@ void editor_tem_load(std::size_t quote) {
     const std::size_t name_end = name_col < 0 ? quote + 1 : static_cast<std::size_t>(name_col) + scan.tok.size();
     const std::size_t text_end = close == std::string_view::npos ? name_end : close;
     string_token(quote, close == std::string_view::npos ? name_end : close + 1);
-    std::string name(scan.tok);
+    const std::string name(scan.tok);
     if (name.empty()) return;
     keep_load_token(static_cast<int>(quote + 1), static_cast<int>(text_end - quote - 1));
     std::string path = name;
@@ -564,9 +566,8 @@ void editor_tem_load(std::size_t quote) {
 // Editor runs: the quoted file name of a LOAD_LIB (the current token).
 void editor_lib_token() {
     const std::string_view t = scan.tok;
-    if (t.empty() || t[0] != '"') return;
     const int col = line_col(t);
-    if (col < 0) return;
+    if (t.empty() || t[0] != '"' || col < 0) return;
     const auto at = static_cast<std::size_t>(col);
     // Quotes left out; without a closing quote, the rest of the token.
     const std::size_t close = t.find('"', 1);
@@ -578,7 +579,6 @@ void editor_lib_token() {
 void scan_call() {
     const std::string_view t = scan.tok;
     if (t.empty() || list_find(lang_words, t)) return;
-    if (run_state.editor) call_token();
     note_ref(t, kind_call);
     if (same_text(t, "LOAD_TEM")) {
         read_token(tok_set);
@@ -600,7 +600,7 @@ void scan_call() {
         read_token(call_end_set);
         if (run_state.editor) editor_lib_token();
         load_lib(std::string(scan.tok));
-        keep_load_token(-1, 0);
+        if (run_state.editor) keep_load_token(-1, 0);
     }
 }
 
@@ -610,7 +610,7 @@ void scan_call() {
 void scan_line() {
     if (scan.line_counts && !scan.reachable) {
         add_msg("Unreachable code");
-        keep_msg_token(whole_line());
+        if (run_state.editor) keep_msg_token(whole_line());
         scan.reachable = true;
     }
     if (!scan.scan_rest) return;
@@ -634,11 +634,8 @@ void scan_line() {
             // A string, up to its closing quote or a "{".
             const std::size_t quote = scan.lpos - 1;
             skip_to(d == '"' ? dquote_set : squote_set);
-            if (run_state.editor) {
-                const std::size_t stop = scan.tok_delim ? scan.lpos : scan.line.size();
-                const std::size_t end = scan.tok_delim == '{' ? stop - 1 : stop;
-                token(TokenKind::string, {scan.src_line, static_cast<int>(quote), static_cast<int>(end - quote)});
-            }
+            if (run_state.editor)
+                string_token(quote, scan.tok_delim == 0 ? scan.line.size() : scan.tok_delim == '{' ? scan.lpos - 1 : scan.lpos);
             break;
         }
         case '%':
@@ -651,6 +648,7 @@ void scan_line() {
         case '>':
             note_var(scan.tok);
             if (scan.lpos < scan.line.size() && scan.line[scan.lpos] == d) {
+                // "**": a comment to the end of the line.
                 if (d == '*' && run_state.editor) token(TokenKind::comment, rest_from(scan.lpos - 1));
                 return;
             }
@@ -861,6 +859,36 @@ int line_col(std::string_view part) {
     return static_cast<int>(at - begin);
 }
 
+void editor_line_end() {
+    const std::string_view l = scan.line;
+    Where keyword;
+    if (scan.angle_line || scan.in_qv) {
+        // A line of code: a comment ("*", or "<<*"), or a statement.
+        const std::size_t at = statement_start();
+        if (at < l.size() && l[at] == '*') {
+            token(TokenKind::comment, whole_line());
+        } else if (const LineKeyword k = line_keyword(); k.kw) {
+            keyword = k.whole;
+            token(TokenKind::keyword, k.word);
+            if (k.whole.len != k.word.len) token(TokenKind::keyword, k.next);
+            if (k.kw == kw_function && k.next.col >= 0) {
+                // Its name, and a comment after it.
+                token(TokenKind::function, k.next);
+                const std::size_t after = skip_blanks(static_cast<std::size_t>(k.next.col + k.next.len));
+                if (after < l.size() && l[after] == '*') token(TokenKind::comment, rest_from(after));
+            }
+        }
+    } else if (scan.line_counts) {
+        text_tokens();
+    }
+    if (scan.src_line > 0) {
+        const auto n = static_cast<std::size_t>(scan.src_line);
+        if (scan.line_keywords.size() < n) scan.line_keywords.resize(n);
+        scan.line_keywords[n - 1] = keyword;
+    }
+    keep_line_tokens();
+}
+
 void skip_rest() {
     scan.lpos = scan.line.size();
     scan.tok_delim = 0;
@@ -980,10 +1008,6 @@ void analyse_file(int file) {
         }
         classify();
         scan_line();
-        if (run_state.editor) {
-            if (!scan.in_qv && !scan.angle_line && scan.line_counts) text_tokens();
-            keep_line_tokens();
-        }
         print_line();
         // With no listing line feeds (L off, pass 1) the messages of the
         // line are shown at its end, with its own line number, instead of
@@ -995,7 +1019,10 @@ void analyse_file(int file) {
     scan.rd.stop();
     input.close();
     check_unterminated();
-    keep_file_end(scan.src_line, path);
+    if (run_state.editor) {
+        if (scan.in_qv) keep_block(kw_qvcode, scan.qv_from, 0);
+        keep_file_end(scan.src_line, path);
+    }
     vars_report();
     if (reindent) out_close();
 }

@@ -55,11 +55,6 @@ inline constexpr std::size_t line_cap = 256;
 struct StackEntry {
     int kw;
     int line;
-    // Editor runs: the opening word (on `line`) and the structure kept
-    // for it (-1 for none).
-    int col = -1;
-    int len = 0;
-    int block = -1;
 };
 
 // Everything that lives for one file (and the token reader).
@@ -89,10 +84,10 @@ struct ScanState {
     int cur_file = -1;  // index in file_list
     std::string cur_path;
 
-    // Editor runs: the statement's keyword on its line (Do and the word
-    // after it as one), and the code segment still open (-1 for none).
-    Where kw_at;
-    int qv_block = -1;
+    int qv_from = 0;  // the line the code segment began on
+    // Editor runs: the statement's keyword on each line read, by line
+    // (col -1 for none; Do and the word after it as one).
+    std::vector<Where> line_keywords;
 };
 
 extern ScanState scan;
@@ -106,6 +101,10 @@ int line_col(std::string_view part);
 
 // The message of a function defined a second time.
 std::string doubly_defined_message(std::string_view name);
+
+// Editor runs: the end of the current line's scan (its keyword, comment
+// and template text found, its tokens kept).
+void editor_line_end();
 
 // A message of the current line; about_line names the line it is about
 // when that is another (the opening line of an unterminated structure).

@@ -51,14 +51,16 @@ const std::string main_tem = crlf_lines({
     "<<endqvcode>>",                              // 18
 });
 
-// A code page 437 byte before a call, and a tab before a name.
+// Code page 437 bytes before a call, a tab before a name, and a function
+// left without its Return.
 const std::string lib_tlb = crlf_lines({
     "<<qvcode>>",                  // 1
     "Function Fmt",                // 2
     "r = \"\x82\x82\" + Fmt2(v)",  // 3
     "\tx = 1",                     // 4
     "Return",                      // 5
-    "<<endqvcode>>",               // 6
+    "Function Open",               // 6
+    "<<endqvcode>>",               // 7
 });
 
 struct EditorRun : ::testing::Test {
@@ -208,7 +210,7 @@ TEST_F(EditorRun, WhereReferencesDefinitionsAndMessagesStand) {
     for (const TokCase& c : toks) EXPECT_EQ(tokens_of(a, c.line), c.tokens) << c.line;
 }
 
-TEST_F(EditorRun, ColumnsAreBytesOfTheLine) {
+TEST_F(EditorRun, ColumnsAreBytesOfTheLineInALibrary) {
     const Analysis a = run("LIB.TLB");
     // Two code page 437 bytes before the call count one column each; a tab
     // is the one byte it is in the file, not the blanks it is read as.
@@ -216,13 +218,25 @@ TEST_F(EditorRun, ColumnsAreBytesOfTheLine) {
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->col, 11);
     EXPECT_EQ(r->len, 4);
+    ASSERT_GE(r->owner, 0);
+    EXPECT_EQ(a.name(r->owner), "Fmt");
     EXPECT_EQ(tokens_of(a, 3), "variable 0 1; string 4 4; function 11 4; variable 16 1; ");
     EXPECT_EQ(tokens_of(a, 4), "variable 1 1; ");
     ASSERT_FALSE(a.kept[0].uses.empty());
     EXPECT_EQ(a.kept[0].uses.back().at.col, 1);
-    // The library's function runs to its last line.
-    EXPECT_EQ(a.definitions.at(0).col, 9);
-    EXPECT_EQ(a.definitions.at(0).end_line, 7);
+    EXPECT_EQ(a.kept[0].uses.back().owner, r->owner);
+
+    // A function without its Return: its opening word, and it runs to the
+    // file's last line.
+    ASSERT_EQ(a.messages.size(), 1u);
+    EXPECT_EQ(a.messages[0].text, "Unterminated Function from line 6");
+    EXPECT_EQ(a.messages[0].line, 6);
+    EXPECT_EQ(a.messages[0].col, 0);
+    EXPECT_EQ(a.messages[0].len, 8);
+    ASSERT_EQ(a.definitions.size(), 2u);
+    EXPECT_EQ(a.definitions[0].end_line, 5);
+    EXPECT_EQ(a.definitions[1].col, 9);
+    EXPECT_EQ(a.definitions[1].end_line, 8);
 }
 
 TEST_F(EditorRun, RunsAgainAndReindents) {
@@ -238,10 +252,10 @@ TEST_F(EditorRun, RunsAgainAndReindents) {
 
     // A reindented copy beside the file, its analysis all the same.
     const Analysis a = qv::editor_run({"-CXVNA", "/I2", "/E.OUT", "LIB.TLB"});
-    EXPECT_EQ(a.definitions.size(), 1u);
+    EXPECT_EQ(a.definitions.size(), 2u);
     const auto copy = pc::file_bytes("W/LIB.OUT");
     ASSERT_TRUE(copy.has_value());
-    EXPECT_EQ(*copy, "\r\n<<qvcode>>\r\nFunction Fmt\r\nr = \"\x82\x82\" + Fmt2(v)\r\nx = 1\r\nReturn\r\n<<endqvcode>>\r\n");
+    EXPECT_EQ(*copy, "\r\n<<qvcode>>\r\nFunction Fmt\r\nr = \"\x82\x82\" + Fmt2(v)\r\nx = 1\r\nReturn\r\nFunction Open\r\n<<endqvcode>>\r\n");
 }
 
 }  // namespace
