@@ -135,15 +135,15 @@ local function run()
     end
   end
 
-  -- Hover at the call says where the function is defined.
+  -- Hover at the call says where the function is defined (file and line).
   vim.api.nvim_set_current_buf(tem)
   vim.api.nvim_win_set_cursor(0, { 8, 20 })
   local hover
   hover, offered = request("textDocument/hover", position_params())
   if hover ~= nil and check(hover.contents, "no hover contents: " .. show(hover)) then
     local text = table.concat(vim.lsp.util.convert_input_to_markdown_lines(hover.contents), "\n")
-    check(text:find("LIB.TLB", 1, true) and text:find("Fmt_Money", 1, true),
-      "the hover names neither the function nor its library: " .. text)
+    check(text:find("Fmt_Money", 1, true) and text:find("LIB.TLB", 1, true) and text:find("line 2%f[%D]"),
+      "the hover does not say that Fmt_Money is defined in LIB.TLB at line 2: " .. text)
   end
 
   -- Formatting reindents the code segment by structure, 3 blanks a level,
