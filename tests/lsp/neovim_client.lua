@@ -50,8 +50,9 @@ local function lines(buf) return vim.api.nvim_buf_get_lines(buf, 0, -1, false) e
 local function show(v) return vim.inspect(v, { newline = " ", indent = "" }) end
 
 -- The server's result for a request, nil with a failure noted when it
--- gave none.
-local function answer(method, params)
+-- gave none (or does not offer the method).
+local function request(method, params)
+  if not check(client().supports_method(method), "the server does not offer " .. method) then return nil end
   local answers, err = vim.lsp.buf_request_sync(0, method, params, limit)
   if not check(answers ~= nil, method .. ": no answer in time (" .. tostring(err) .. ")") then return nil end
   local a = answers[client_id]
@@ -59,17 +60,6 @@ local function answer(method, params)
   if not check(a.err == nil, method .. ": error " .. show(a.err)) then return nil end
   check(a.result ~= nil, method .. ": a null result")
   return a.result
-end
-
--- answer's result and true, or nil and false when the server does not
--- offer the method.
-local pending = {} -- the features not offered yet (until they are: then a failure)
-local function request(method, params)
-  if not client().supports_method(method) then
-    table.insert(pending, method)
-    return nil, false
-  end
-  return answer(method, params), true
 end
 
 local function position_params() return vim.lsp.util.make_position_params(0, client().offset_encoding) end
@@ -103,8 +93,8 @@ local function run()
   -- The call of Fmt_Money after a string of a two-byte and a three-byte
   -- character: the cursor on its "m" is byte 15, UTF-16 unit 12.
   vim.api.nvim_win_set_cursor(0, { 6, 15 })
-  local def, offered = request("textDocument/definition", position_params())
-  if offered and def then
+  local def = request("textDocument/definition", position_params())
+  if def then
     local loc = def[1] or def -- Location, Location[] or LocationLink[]
     check(def[2] == nil, "more than one definition: " .. show(def))
     if check(loc.uri or loc.targetUri, "definition: " .. show(def)) then
@@ -116,7 +106,7 @@ local function run()
 
   -- References from the definition's name: the two calls in the template
   -- and the definition itself.
-  if offered and check(base(0) == "LIB.TLB", "not in the library: no references asked") then
+  if check(base(0) == "LIB.TLB", "not in the library: no references asked") then
     check(vim.wait(limit, function() return vim.lsp.buf_is_attached(0, client_id) end, 20),
       "the library's buffer was not attached")
     vim.api.nvim_win_set_cursor(0, { 2, 10 })
@@ -138,9 +128,8 @@ local function run()
   -- Hover at the call says where the function is defined (file and line).
   vim.api.nvim_set_current_buf(tem)
   vim.api.nvim_win_set_cursor(0, { 8, 20 })
-  local hover
-  hover, offered = request("textDocument/hover", position_params())
-  if hover ~= nil and check(hover.contents, "no hover contents: " .. show(hover)) then
+  local hover = request("textDocument/hover", position_params())
+  if hover and check(hover.contents, "no hover contents: " .. show(hover)) then
     local text = table.concat(vim.lsp.util.convert_input_to_markdown_lines(hover.contents), "\n")
     check(text:find("Fmt_Money", 1, true) and text:find("LIB.TLB", 1, true) and text:find("line 2%f[%D]"),
       "the hover does not say that Fmt_Money is defined in LIB.TLB at line 2: " .. text)
@@ -149,7 +138,7 @@ local function run()
   -- Formatting reindents the code segment by structure, 3 blanks a level,
   -- and changes nothing but the leading blanks.
   local edits = request("textDocument/formatting", vim.lsp.util.make_formatting_params({ tabSize = 3, insertSpaces = true }))
-  if edits ~= nil and check(#edits > 0, "formatting gave no edits") then
+  if edits and check(#edits > 0, "formatting gave no edits") then
     vim.lsp.util.apply_text_edits(edits, tem, client().offset_encoding)
     local got = lines(tem)
     local want = {
@@ -188,7 +177,6 @@ check(ok, "the script failed: " .. tostring(err))
 local out = assert(io.open(result_file, "w"))
 if #failures == 0 then
   out:write("PASS\n")
-  if #pending > 0 then io.stderr:write("not offered yet: " .. table.concat(pending, " ") .. "\n") end
 else
   for _, f in ipairs(failures) do out:write("FAIL: " .. f .. "\n") end
 end
