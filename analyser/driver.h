@@ -25,7 +25,11 @@ struct Analysis;
 // showed on the screen is dropped.
 //
 // The words for one file: {"-CXV", FILE}, with "/T<dir>", "/B<dir>" and
-// "/I<n>" as needed.  -C is needed: with the screen listing on, the
+// "/I<n>" as needed; FILE a DOS path with its directory (C:\W\A.TLB),
+// since a bare name is looked for in the /T and /B directories first and
+// a name like "FROM" or "-X.TLB" would be a word of the command line.
+// LOAD_TEM and LOAD_LIB targets are looked up under /T and /B (else the
+// current directory).  -C is needed: with the screen listing on, the
 // listing pauses every 16 lines for a key, and with no keys to read the
 // run ends there, its analysis cut short.  -X and -V leave out the
 // cross-reference and the variables lists, which the run would otherwise

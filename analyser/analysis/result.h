@@ -71,7 +71,8 @@ struct LineRef {
     // or a library's lines before its first function) and, for a load, the
     // DOS path of the file it loads as the run's lookup finds it (under
     // the template or library directory, default extension added), empty
-    // when no such file exists.
+    // when no such file exists (a template not found is referred to by its
+    // name as written).
     int col = -1;
     int len = 0;
     int owner = -1;

@@ -210,6 +210,19 @@ TEST_F(EditorRun, WhereReferencesDefinitionsAndMessagesStand) {
     for (const TokCase& c : toks) EXPECT_EQ(tokens_of(a, c.line), c.tokens) << c.line;
 }
 
+// The template directory the run is given is where LOAD_TEM looks.
+TEST_F(EditorRun, LoadsFoundUnderTheTemplateDirectory) {
+    pc::put_file("TEMS/NONE.TEM", "none\r\n");
+    const Analysis a = qv::editor_run({"-CXV", "/TC:\\TEMS", "/BC:\\LIBS", "C:\\W\\MAIN.TEM"});
+    ASSERT_EQ(a.files, std::vector<std::string>{"C:\\W\\MAIN.TEM"});
+    const qv::LineRef* parts = ref_on(a, 4, qv::kind_tem_load);
+    const qv::LineRef* none = ref_on(a, 5, qv::kind_tem_load);
+    ASSERT_TRUE(parts && none);
+    EXPECT_EQ(parts->path, "");
+    EXPECT_EQ(none->path, "C:\\TEMS\\NONE.TEM");
+    EXPECT_EQ(none->col, 10);
+}
+
 TEST_F(EditorRun, ColumnsAreBytesOfTheLineInALibrary) {
     const Analysis a = run("LIB.TLB");
     // Two code page 437 bytes before the call count one column each; a tab
