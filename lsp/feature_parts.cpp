@@ -67,6 +67,10 @@ bool same_name(std::string_view a, std::string_view b) {
 
 std::string utf8(std::string_view cp437) { return pc::cp437_to_utf8(cp437); }
 
+std::string_view name_of(const qv::Analysis& a, int id) {
+    return id >= 0 && static_cast<std::size_t>(id) < a.names.size() ? std::string_view(a.name(id)) : std::string_view();
+}
+
 std::string file_name(std::string_view path) {
     const std::size_t slash = path.find_last_of("/\\:");
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
@@ -134,19 +138,19 @@ Hit hit_at(const Source& s, Position p, Encoding enc) {
     for (const bool after : {false, true}) {
         const auto here = [&](const qv::Where& w) { return w.line == line && (after ? just_after(w, col) : within(w, col)); };
         for (const qv::LineRef& r : k.refs)
-            if (r.kind != qv::kind_def && here({r.line, r.col, r.len})) {
+            if ((r.kind != qv::kind_call || r.name >= 0) && here({r.line, r.col, r.len})) {
                 hit.kind = r.kind == qv::kind_call ? Hit::call : Hit::load;
                 hit.ref = &r;
                 hit.at = {r.line, r.col, r.len};
-                hit.name = r.kind == qv::kind_call ? a.name(r.name) : r.path;
+                hit.name = r.kind == qv::kind_call ? std::string(name_of(a, r.name)) : r.path;
                 return hit;
             }
         for (const qv::DefSite& d : a.definitions)
-            if (d.file == 0 && !d.tem_own && here({d.line, d.col, d.len})) {
+            if (d.file == 0 && !d.tem_own && d.name >= 0 && here({d.line, d.col, d.len})) {
                 hit.kind = Hit::definition;
                 hit.def = &d;
                 hit.at = {d.line, d.col, d.len};
-                hit.name = a.name(d.name);
+                hit.name = name_of(a, d.name);
                 return hit;
             }
         for (const qv::VarUse& u : k.uses)
@@ -172,14 +176,14 @@ Hit hit_at(const Source& s, Position p, Encoding enc) {
 
 std::string shown_name(const Def& d) {
     if (d.site->tem_own) return file_name(d.src->path);
-    return utf8(d.src->analysis.name(d.site->name));
+    return utf8(name_of(d.src->analysis, d.site->name));
 }
 
 std::vector<Def> definitions_of(const WorkspaceView& view, std::string_view name) {
     std::vector<Def> found;
     for (const Source* s : view.sources)
         for (const qv::DefSite& d : s->analysis.definitions)
-            if (d.file == 0 && !d.tem_own && same_name(s->analysis.name(d.name), name)) found.push_back({s, &d});
+            if (d.file == 0 && !d.tem_own && same_name(name_of(s->analysis, d.name), name)) found.push_back({s, &d});
     return found;
 }
 

@@ -20,6 +20,9 @@ using json = nlohmann::json;
 // letters without regard to case.
 bool same_name(std::string_view a, std::string_view b);
 std::string utf8(std::string_view cp437);
+// A stored name of an analysis; empty for none (a function named as a
+// built-in one has no stored name).
+std::string_view name_of(const qv::Analysis& a, int id);
 // The last name of a host path.
 std::string file_name(std::string_view path);
 // A file:// URI of a host path.

@@ -64,7 +64,7 @@ json item_of(const Def& d, Encoding enc) {
 // A function that no source defines: its item stands at a call.
 json undefined_item(const Source& s, const qv::LineRef& r, Encoding enc) {
     const json at = token_range(s, {r.line, r.col, r.len}, enc);
-    return {{"name", utf8(s.analysis.name(r.name))},
+    return {{"name", utf8(name_of(s.analysis, r.name))},
             {"kind", 12},
             {"detail", "not defined in the workspace"},
             {"uri", s.uri},
@@ -132,7 +132,7 @@ bool has_edge(const Source& s, int owner, int target) {
 // load of its template.
 bool refers_to(const WorkspaceView& view, const Source& s, const qv::LineRef& r, const Target& t) {
     if (t.def.site && t.def.site->tem_own) return r.kind == qv::kind_tem_load && loaded(view, r.path) == t.def.src;
-    return r.kind == qv::kind_call && same_name(s.analysis.name(r.name), lsp::utf8_to_cp437(t.name));
+    return r.kind == qv::kind_call && same_name(name_of(s.analysis, r.name), lsp::utf8_to_cp437(t.name));
 }
 
 json calls_entry(const json& item, const json& ranges, const char* key) { return {{key, item}, {"fromRanges", ranges}}; }
@@ -159,10 +159,10 @@ std::vector<std::string> callers_of(const WorkspaceView& view, std::string_view 
     for (const Source* s : view.sources)
         for (const qv::func_rec& r : s->analysis.records) {
             if (!qv::is_call_edge(r) || r.fr_kind != qv::kind_call || r.fr_owner < 0 || r.fr_target < 0) continue;
-            if (!same_name(s->analysis.name(r.fr_target), name)) continue;
+            if (!same_name(name_of(s->analysis, r.fr_target), name)) continue;
             const int owner = line_owner(*s, r.fr_owner);
             const std::string shown =
-                owner == qv::no_name ? file_name(s->path) : utf8(s->analysis.name(r.fr_owner));
+                owner == qv::no_name ? file_name(s->path) : utf8(name_of(s->analysis, r.fr_owner));
             if (std::none_of(callers.begin(), callers.end(), [&](const std::string& c) { return same_name(c, shown); }))
                 callers.push_back(shown);
         }
@@ -264,7 +264,7 @@ json references(const WorkspaceView& view, const json& params) {
         for (const Source* o : view.sources)
             if (const qv::FileKept* k = kept(*o))
                 for (const qv::LineRef& r : k->refs)
-                    if (r.kind == qv::kind_call && same_name(o->analysis.name(r.name), h.name))
+                    if (r.kind == qv::kind_call && same_name(name_of(o->analysis, r.name), h.name))
                         out.push_back(location(*o, token_range(*o, {r.line, r.col, r.len}, view.encoding)));
         break;
     case Hit::load: {
@@ -419,7 +419,7 @@ json outgoing_calls(const WorkspaceView& view, const json& params) {
                     out.push_back(calls_entry(item_of({tem, ts}, view.encoding), ranges, "to"));
             continue;
         }
-        const std::vector<Def> defs = lookup(view, s, s.analysis.name(r->name));
+        const std::vector<Def> defs = lookup(view, s, name_of(s.analysis, r->name));
         if (defs.empty()) out.push_back(calls_entry(undefined_item(s, *r, view.encoding), ranges, "to"));
         for (const Def& d : defs) out.push_back(calls_entry(item_of(d, view.encoding), ranges, "to"));
     }
