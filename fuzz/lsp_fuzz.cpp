@@ -11,9 +11,9 @@
 // template and library directories.  So that no input makes it read the
 // machine's own folders, every file:// URI and every path setting of a
 // message is moved into a scratch folder of the run (as if that were the
-// root), which holds a small workspace: /ws with a template, a library
-// and a folder below, /tem and /lib.
-#include <unistd.h>
+// root; a relative path setting from there too), which holds a small
+// workspace: /ws with a template, a library and a folder below, /tem and
+// /lib.
 
 #include <algorithm>
 #include <cctype>
@@ -51,8 +51,6 @@ void make_scratch() {
     put("ws/sub/other.tem", "<<qvcode>>\r\nIf DOUBLE(1) = 2\r\nElse\r\nEndif\r\n<<endqvcode>>\r\n");
     put("tem/SHARED.TEM", "<<qvcode>>\r\nFor I = 1 To 3\r\nNext\r\n<<endqvcode>>\r\n");
     put("lib/EXTRA.TLB", "<<qvcode>>\r\nFunction TWICE\r\nReturn DOUBLE(1)\r\n<<endqvcode>>\r\n");
-    // A relative directory without a workspace folder is the current one.
-    if (::chdir(scratch.c_str()) != 0) std::abort();
     std::atexit([] {
         std::error_code ec;
         fs::remove_all(scratch, ec);
@@ -82,15 +80,16 @@ std::string uri_of(const std::string& path) {
     return out;
 }
 
-// An absolute host path under the scratch root; a relative one without
-// its ".." steps.
+// A host path under the scratch root: an absolute one as if the root were
+// "/", a relative one (which the server would take from its current
+// directory, the fuzzer's) from the root, without its ".." steps.
 std::string confined(const std::string& path) {
+    if (path.empty()) return path;  // the setting's default
     const fs::path p(path);
-    if (p.is_absolute()) return (fs::path(scratch) / p.lexically_normal().relative_path()).lexically_normal().string();
-    fs::path out;
-    for (const fs::path& step : p)
-        if (step != "..") out /= step;
-    return out.string();
+    fs::path rel;
+    for (const fs::path& step : p.relative_path())
+        if (step != "..") rel /= step;
+    return (fs::path(scratch) / rel).lexically_normal().string();
 }
 
 // Moves every host path of the message into the scratch root: a file://
