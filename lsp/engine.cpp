@@ -6,6 +6,8 @@
 #include <iterator>
 #include <set>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "analyser/analysis/names.h"
 #include "analyser/analysis/scanner.h"
@@ -84,14 +86,39 @@ std::string normal_folder(const std::string& folder, const std::string& base) {
     return s;
 }
 
+// Where the lines of a text begin (line ends as text.h counts them: LF,
+// CR LF or CR), so that the ranges of a file's many diagnostics cost a
+// look-up each, not a walk from the text's start.
+class Lines {
+public:
+    explicit Lines(std::string_view text) : text_(text) {
+        starts_.push_back(0);
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
+                starts_.push_back(i + 1);
+    }
+    // Line l (0-based) without its end; empty beyond the last.
+    std::string_view line(int l) const {
+        if (l < 0 || static_cast<std::size_t>(l) >= starts_.size()) return {};
+        const std::size_t b = starts_[static_cast<std::size_t>(l)];
+        std::size_t e = static_cast<std::size_t>(l) + 1 < starts_.size() ? starts_[static_cast<std::size_t>(l) + 1] : text_.size();
+        while (e > b && (text_[e - 1] == '\n' || text_[e - 1] == '\r')) --e;
+        return text_.substr(b, e - b);
+    }
+
+private:
+    std::string_view text_;
+    std::vector<std::size_t> starts_;
+};
+
 // The range of a token of the analysis (line 1 and up; col -1 for the
 // whole line) in the client's units.
-json range_of(std::string_view text, int line, int col, int len, Encoding enc) {
+json range_of(const Lines& lines, int line, int col, int len, Encoding enc) {
     const int l = std::max(line - 1, 0);
-    const std::string_view lt = line_at(text, l);
+    const std::string_view lt = lines.line(l);
     int from = 0, to = 0;
     if (col < 0) {
-        to = line_length(text, l, enc);
+        to = units_before(lt, static_cast<int>(lt.size()), enc);
     } else {
         from = units_before(lt, col, enc);
         to = units_before(lt, col + std::max(len, 0), enc);
@@ -229,16 +256,20 @@ void Workspace::analyse(Entry& e) {
     if (!e.on_disk || name.find('.') == std::string::npos) return;
     const std::string folder = folder_of(e.src.path);
     const std::string dos = "C:\\" + dos_folder(folder);
-    // The file's DOS name as a directory search lists it (its alias when
-    // its host name is no DOS name), on the machine the run starts on.
+    // The file's DOS name: its name when DOS can hold it, else its alias as
+    // a directory search lists it on the machine the run starts on.
     new_run();
     std::string dos_name;
-    pc::FindData fd;
-    for (int ok = pc::dos_find_first((dos + "\\*.*").c_str(), 0, fd); ok == 1; ok = pc::dos_find_next(fd))
-        if (fd.host_name == name) {
-            dos_name = fd.name;
-            break;
-        }
+    if (pc::dos_name_ok(name)) {
+        dos_name = pc::ascii_upper(name);
+    } else {
+        pc::FindData fd;
+        for (int ok = pc::dos_find_first((dos + "\\*.*").c_str(), 0, fd); ok == 1; ok = pc::dos_find_next(fd))
+            if (fd.host_name == name) {
+                dos_name = fd.name;
+                break;
+            }
+    }
     if (dos_name.empty()) return;
     const std::string tem = tem_folder(), lib = lib_folder();
     const std::string tem_dos = "C:\\" + (tem.empty() ? dos_folder(folder) : dos_folder(tem));
@@ -250,17 +281,18 @@ void Workspace::analyse(Entry& e) {
     e.src.analysis = run_analysis({"--gnu", "-C", "-X", "/T" + tem_dos, "/B" + lib_dos, indent_word, e.dos_path});
 
     const qv::Analysis& a = e.src.analysis;
+    const Lines lines(e.src.text);
     for (const qv::DefSite& d : a.definitions) {
         if (d.file != 0 || d.tem_own || d.name < 0 || static_cast<std::size_t>(d.name) >= a.names.size()) continue;
         const std::string& stored = a.name(d.name);
-        e.defs.push_back({pc::ascii_upper(stored), stored, range_of(e.src.text, d.line, d.col, d.len, encoding_), {}});
+        e.defs.push_back({pc::ascii_upper(stored), stored, range_of(lines, d.line, d.col, d.len, encoding_), {}});
     }
     std::stable_sort(e.defs.begin(), e.defs.end(),
                      [](const Entry::Def& x, const Entry::Def& y) { return start_line(x.range) < start_line(y.range); });
     const std::string twice = qv::doubly_defined_message("");
     for (const qv::Diag& d : a.messages) {
         if (d.file != 0) continue;
-        json diag = {{"range", range_of(e.src.text, d.line, d.col, d.len, encoding_)},
+        json diag = {{"range", range_of(lines, d.line, d.col, d.len, encoding_)},
                      {"severity", severity_of(d.text)},
                      {"source", "QVflow"},
                      {"message", cp437_text(d.text)}};
@@ -281,7 +313,7 @@ void Workspace::analyse(Entry& e) {
         for (const qv::LineRef& r : a.kept[0].refs) {
             if ((r.kind != qv::kind_tem_load && r.kind != qv::kind_lib_load) || !r.path.empty() || r.col < 0) continue;
             const std::string what = r.kind == qv::kind_tem_load ? "Template not found: \"" : "Library not found: \"";
-            e.own.push_back({{"range", range_of(e.src.text, r.line, r.col, r.len, encoding_)},
+            e.own.push_back({{"range", range_of(lines, r.line, r.col, r.len, encoding_)},
                              {"severity", 2},
                              {"source", "QVflow"},
                              {"message", what + cp437_text(token_of(e.bytes, r)) + "\""}});
@@ -511,14 +543,19 @@ std::vector<Published> Workspace::diagnostics() const {
         const Entry* entry;
         const Entry::Def* def;
     };
-    std::map<std::string, First> first;
+    std::unordered_map<std::string_view, First> first;
+    std::size_t defs = 0;
+    for (const auto& [p, e] : entries_) defs += e->defs.size();
+    first.reserve(defs);
     for (const auto& [p, e] : entries_)
         for (const Entry::Def& d : e->defs) first.emplace(d.key, First{e.get(), &d});
     std::vector<Published> out;
     out.reserve(entries_.size());
+    std::unordered_set<std::string_view> seen;
     for (const auto& [p, e] : entries_) {
-        json diags = e->own;
-        std::set<std::string> seen;
+        out.push_back({e->src.uri, e->own});
+        json& diags = out.back().diagnostics;
+        seen.clear();
         bool added = false;
         for (const Entry::Def& d : e->defs) {
             const bool first_here = seen.insert(d.key).second;
@@ -543,7 +580,6 @@ std::vector<Published> Workspace::diagnostics() const {
         if (added)
             std::stable_sort(diags.begin(), diags.end(),
                              [](const json& x, const json& y) { return start_line(x["range"]) < start_line(y["range"]); });
-        out.push_back({e->src.uri, std::move(diags)});
     }
     return out;
 }

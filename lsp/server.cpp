@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -144,27 +145,33 @@ std::string Server::error_reply(int error_code, std::string_view message) {
 Server::Server() = default;
 
 void Server::publish(std::vector<std::string>& out, const std::vector<std::string>& always) {
-    std::map<std::string, json> now;
-    for (Published& p : ws_.diagnostics()) now[p.uri] = std::move(p.diagnostics);
+    const auto forced = [&](const std::string& uri) { return std::find(always.begin(), always.end(), uri) != always.end(); };
+    const auto send = [&](const std::string& uri, const json& diags) {
+        out.push_back(dump(notification("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", diags}})));
+    };
+    std::vector<Published> now = ws_.diagnostics();
+    std::set<std::string_view> current;
+    for (Published& p : now) {
+        current.insert(p.uri);
+        const auto was = published_.find(p.uri);
+        if (was == published_.end()) {
+            if (!p.diagnostics.empty() || forced(p.uri)) send(p.uri, p.diagnostics);
+            published_.emplace(p.uri, std::move(p.diagnostics));
+        } else if (was->second != p.diagnostics || forced(p.uri)) {
+            send(p.uri, p.diagnostics);
+            was->second = std::move(p.diagnostics);
+        }
+    }
     // Sources gone, and documents that are none, get an empty list.
+    for (const std::string& uri : always)
+        if (!current.count(uri) && !published_.count(uri)) send(uri, json::array());
     for (auto it = published_.begin(); it != published_.end();) {
-        if (now.count(it->first)) {
+        if (current.count(it->first)) {
             ++it;
             continue;
         }
-        if (!it->second.empty() || std::find(always.begin(), always.end(), it->first) != always.end())
-            out.push_back(dump(notification("textDocument/publishDiagnostics", {{"uri", it->first}, {"diagnostics", json::array()}})));
+        if (!it->second.empty() || forced(it->first)) send(it->first, json::array());
         it = published_.erase(it);
-    }
-    for (const std::string& uri : always)
-        if (!now.count(uri) && !published_.count(uri))
-            out.push_back(dump(notification("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", json::array()}})));
-    for (auto& [uri, diags] : now) {
-        const auto was = published_.find(uri);
-        const bool forced = std::find(always.begin(), always.end(), uri) != always.end();
-        if (!forced && (was == published_.end() ? diags.empty() : was->second == diags)) continue;
-        out.push_back(dump(notification("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", diags}})));
-        published_[uri] = std::move(diags);
     }
 }
 

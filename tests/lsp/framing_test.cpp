@@ -44,12 +44,14 @@ std::vector<Read> read_all(const std::string& bytes, std::size_t chunk) {
 
 void PrintTo(const Read& r, std::ostream* os) { *os << static_cast<int>(r.frame) << ":" << r.body; }
 
-TEST(Framing, ReadsWhateverTheChunks) {
-    struct Case {
-        const char* what;
-        std::string bytes;
-        std::vector<Read> want;
-    } cases[] = {
+struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<Read> want;
+};
+
+const std::vector<Case>& cases() {
+    static const std::vector<Case> all = {
         {"two messages", lsp::frame("{\"a\":1}") + lsp::frame("[]"),
          {{Frame::message, "{\"a\":1}"}, {Frame::message, "[]"}, {Frame::end, ""}}},
         {"other headers, any case, blanks around the value",
@@ -75,9 +77,38 @@ TEST(Framing, ReadsWhateverTheChunks) {
         {"end after the header", "Content-Length: 2\r\n", {{Frame::cut, ""}}},
         {"nothing", "", {{Frame::end, ""}}},
     };
-    for (const Case& c : cases)
+    return all;
+}
+
+TEST(Framing, ReadsWhateverTheChunks) {
+    for (const Case& c : cases())
         for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20})
             EXPECT_EQ(read_all(c.bytes, chunk), c.want) << c.what << ", chunks of " << chunk;
+}
+
+// The bytes handed over by the caller one at a time, each whole message
+// taken as soon as its last byte is there and nothing before: the same
+// messages, all but the end of the input, which only a read can tell; the
+// source is never read.
+TEST(Framing, BufferedMessagesWithoutReading) {
+    for (const Case& c : cases()) {
+        lsp::FrameReader r([](char*, std::size_t) -> std::size_t {
+            ADD_FAILURE() << "read";
+            return 0;
+        });
+        std::vector<Read> got;
+        std::string body;
+        for (std::size_t i = 0; i < c.bytes.size() && (got.empty() || got.back().frame != Frame::too_long); ++i) {
+            r.feed(std::string_view(c.bytes).substr(i, 1));
+            while (const std::optional<Frame> f = r.next_buffered(body)) {
+                got.push_back({*f, body});
+                if (*f == Frame::too_long) break;
+            }
+        }
+        std::vector<Read> want = c.want;
+        if (!want.empty() && (want.back().frame == Frame::end || want.back().frame == Frame::cut)) want.pop_back();
+        EXPECT_EQ(got, want) << c.what;
+    }
 }
 
 // A header line that never ends is not gathered without bound: it is

@@ -198,8 +198,8 @@ TEST_F(ServerTest, DiagnosticsOfOneFileAndAcrossFiles) {
     EXPECT_EQ(published(out).size(), 1u);
     // A closed (no file of a workspace): its list emptied, and B untouched.
     out = send(close(a));
+    ASSERT_EQ(out.size(), 1u);
     p = published(out);
-    EXPECT_EQ(p.size(), 1u);
     EXPECT_TRUE(p[a].empty());
     // A document of no file: kept out, its list empty.
     out = send(open("untitled:Untitled-1", library("Else\r\n")));
