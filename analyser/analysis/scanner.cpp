@@ -112,7 +112,7 @@ Where whole_line() { return rest_from(skip_blanks(0)); }
 Where word_at(std::size_t at) {
     at = skip_blanks(at);
     std::size_t e = at;
-    while (e < scan.line.size() && tok_set.in[static_cast<unsigned char>(scan.line[e])] == false) ++e;
+    while (e < scan.line.size() && !tok_set.in[static_cast<unsigned char>(scan.line[e])]) ++e;
     if (e == at) return {scan.src_line, -1, 0};
     return {scan.src_line, static_cast<int>(at), static_cast<int>(e - at)};
 }
