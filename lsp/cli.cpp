@@ -26,13 +26,13 @@ constexpr pc::HelpText help{
         "  --version      shows the program's version\n"
         "\n"
         "Settings, from the editor's initializationOptions and its\n"
-        "workspace/didChangeConfiguration:\n"
+        "workspace/didChangeConfiguration, at the top or under \"qvflow\":\n"
         "  templateDirectory  the folder of templates named without one (by a\n"
         "                     LOAD_TEM), as QVflow's -TDIR\n"
         "  libraryDirectory   the folder of libraries named without one (by a\n"
         "                     LOAD_LIB), as QVflow's -BDIR\n"
-        "  indent             the columns of one level when formatting, 2 to 9, as\n"
-        "                     QVflow's +In (default 3)\n",
+        "  indent             the columns of one level when formatting, 0 or 2 to\n"
+        "                     9, as QVflow's +In and -I (default 3)\n",
     .exit_status =
         "  0    the editor sent exit after shutdown\n"
         "  1    exit without shutdown, standard input ended before exit, the\n"
