@@ -34,7 +34,7 @@ std::optional<std::string> reindent_file(std::string_view cp437_bytes, int inden
     const std::string file = tem ? "RI/FILE.TEM" : "RI/FILE.TLB";
     if (!pc::put_file(file, cp437_bytes)) return std::nullopt;
     pc::dos_delete("C:\\RI\\FILE.QVI");
-    const std::vector<std::string> args{"-NAVXCS", "/TC:\\RI", "/BC:\\RI", indent == 0 ? "-I" : "/I" + std::to_string(indent),
+    const std::vector<std::string> args{"-CXVNAS", "/TC:\\RI", "/BC:\\RI", indent == 0 ? "-I" : "/I" + std::to_string(indent),
                                         "/E.QVI", tem ? "C:\\RI\\FILE.TEM" : "C:\\RI\\FILE.TLB"};
     new_run();
     run_analysis(args);

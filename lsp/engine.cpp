@@ -278,7 +278,7 @@ void Workspace::analyse(Entry& e) {
     const std::string indent_word = indent == 0 ? "-I" : "/I" + std::to_string(indent);
     ++runs_;
     e.dos_path = dos + "\\" + dos_name;
-    e.src.analysis = run_analysis({"--gnu", "-C", "-X", "/T" + tem_dos, "/B" + lib_dos, indent_word, e.dos_path});
+    e.src.analysis = run_analysis({"-CXV", "/T" + tem_dos, "/B" + lib_dos, indent_word, e.dos_path});
 
     const qv::Analysis& a = e.src.analysis;
     const Lines lines(e.src.text);

@@ -225,7 +225,15 @@ std::vector<std::string> Server::handle_next() {
         out.push_back(dump(error_object(in.msg["id"], code::request_cancelled, "request cancelled")));
         return out;
     }
-    dispatch(in.msg, out);
+    try {
+        dispatch(in.msg, out);
+    } catch (const std::exception& e) {
+        // Whatever went wrong is this message's alone: a request gets an
+        // error, and the server goes on with the next.
+        out.clear();
+        if (in.msg.contains("id") && valid_id(in.msg["id"]) && in.msg.contains("method"))
+            out.push_back(dump(error_object(in.msg["id"], code::internal_error, std::string("internal error: ") + e.what())));
+    }
     return out;
 }
 

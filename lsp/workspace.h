@@ -85,22 +85,43 @@ struct Published {
 //   max_scanned_folders folders looked at, files of at most max_file_bytes
 //   bytes), and of the template and library directories themselves (not
 //   the folders below them).  Without workspace folders, each open file's
-//   folder (not the folders below it) is one.
+//   folder (not the folders below it) is one.  The sources are these and
+//   the documents open in the editor, in the order of their host paths.
 // - A relative template or library directory is taken from the first
 //   workspace folder (from the server's current directory without one).
 // - Each host folder gets a DOS folder of its own on the disk in memory,
 //   "\F" and a number, in the order the folders are met, kept for the
 //   session; its files are there under their host names (a name DOS cannot
 //   hold is reached through its alias).  A file is analysed as
-//   `QVflow --gnu -C -X /T<dir> /B<dir> /I<n> FILE` analyses it in an
-//   editor run, with /T and /B the DOS folders of the template and
-//   library directories (the file's own folder when a directory is not
-//   set, as QVflow's default is the current directory), so that every
-//   DOS path an analysis names is a whole path that host_path maps back.
+//   `QVflow -CXV /T<dir> /B<dir> /I<n> FILE` analyses it in an editor run
+//   (no screen listing, cross-reference or variables lists, which the
+//   analysis does not need), /T and /B the DOS folders of the template and
+//   library directories (the file's own folder for one not set, as
+//   QVflow's default is the current directory), so that every DOS path an
+//   analysis names is a whole path that host_path maps back.  The disk is
+//   kept from run to run: a change puts the one file changed on it.
 // - A file is on the disk as the editor holds it (UTF-8 made code page
 //   437) while it is open, else with the host's bytes as they are.
 // - A file whose name has no extension is kept but not analysed: QVflow
 //   would look for it with ".TEM" added.
+// - A file that comes or goes re-analyses, beside itself, the sources with
+//   a LOAD_TEM or LOAD_LIB of its name (without extension, in any case):
+//   their loads may find it now, or no longer.  A change of a file's text
+//   re-analyses it alone (an editor run reads no other file).
+// Diagnostics (the protocol's Diagnostic, source "QVflow"):
+// - Every message of the file's own analysis, on the token it is about
+//   (else the whole line); "Unreachable code" as a warning (2), every other
+//   message as an error (1).
+// - A function defined twice: the first definition of each name (stored
+//   names, without regard to case) in the sources' order, and in a file in
+//   line order, is the one; each other definition is an error on its name
+//   with QVflow's text ("Doubly-defined function:NAME"), the file's second
+//   ones as its own analysis says, the first one in a file when another
+//   source before it defines the function; each points at the one
+//   (relatedInformation "first defined here").
+// - A LOAD_TEM or LOAD_LIB whose file the run's lookup does not find: a
+//   warning (2) on the quoted name, 'Template not found: "NAME"' or
+//   'Library not found: "NAME"', NAME as written.
 class Workspace {
 public:
     static constexpr std::size_t max_scanned_files = 20000;

@@ -33,7 +33,7 @@ std::vector<Msg> messages(const qv::Analysis& a) {
 TEST(Check, EditorRunsOnTheDiskAsItStands) {
     pc::testing::Harness h(pc::Config{}, pc::DiskSide::memory);
     lsp::start_pc_layer();
-    const std::vector<std::string> args{"--gnu", "-C", "-X", "/TC:\\F1", "/BC:\\F1", "/I3", "C:\\F1\\A.TLB"};
+    const std::vector<std::string> args{"-CXV", "/TC:\\F1", "/BC:\\F1", "/I3", "C:\\F1\\A.TLB"};
     ASSERT_TRUE(pc::put_file("F1/A.TLB", "<<qvcode>>\r\nFunction F\r\n  Else\r\nx = LOAD_TEM(\"ITEMS\")\r\nReturn\r\n<<endqvcode>>\r\n"));
     lsp::new_run();
     qv::Analysis a = lsp::run_analysis(args);
