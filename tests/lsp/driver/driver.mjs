@@ -78,6 +78,9 @@ class Session {
     this.wakers = [];
     this.logged = [];
     const inner = new StreamMessageReader(this.child.stdout);
+    // Standard output carries nothing but framed messages.
+    this.unreadable = [];
+    inner.onError((e) => this.unreadable.push(e.message));
     // The connection's reader, with every message noted on its way.
     const tap = {
       onError: inner.onError,
@@ -162,6 +165,7 @@ async function run(name, body) {
   const s = new Session();
   try {
     await body(s);
+    check(s.unreadable.length === 0, `standard output that is no message: ${s.unreadable.slice(0, 3).join('; ')}`);
   } catch (e) {
     check(false, `${e.message}${s.stderr ? `; stderr: ${s.stderr.slice(0, 300)}` : ''}`);
   } finally {
