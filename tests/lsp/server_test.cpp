@@ -270,6 +270,14 @@ TEST(ServerWorkspace, HostFilesOpenCloseAndWatched) {
         EXPECT_TRUE(published(out)[lib].empty());
         out = t.send(Client::close(lib));
         EXPECT_EQ(seen(published(out)[lib]), (std::vector<Seen>{{2, 0, 4, "Else has no matching If"}}));
+        // Saved, with the text: closing it keeps what was saved.
+        t.send(Client::open(lib, library("Else\r\n")));
+        root.write("sub dir/Lib.tlb", library("Endif\r\n"));
+        out = t.send(Client::notification("textDocument/didSave",
+                                          {{"textDocument", {{"uri", lib}}}, {"text", library("Endif\r\n")}}));
+        EXPECT_EQ(seen(published(out)[lib]), (std::vector<Seen>{{2, 0, 5, "Endif has no matching If"}}));
+        out = t.send(Client::close(lib));
+        EXPECT_EQ(seen(published(out)[lib]), (std::vector<Seen>{{2, 0, 5, "Endif has no matching If"}}));
 
         // ITEMS created: the load finds it; deleted: it does not.
         const auto watched = [&](const std::string& rel, int type) {
@@ -324,6 +332,26 @@ TEST(ServerWorkspace, ConfiguredDirectories) {
     EXPECT_EQ(seen(published(out)[main]), (std::vector<Seen>{{1, 14, 19, "Template not found: \"PARTS\""},
                                                              {2, 14, 19, "Library not found: \"qvstd\""}}));
     EXPECT_EQ(t.server.workspace().settings().indent, 7);
+}
+
+// Workspace folders added and removed: their files come and go.
+TEST(ServerWorkspace, FoldersAddedAndRemoved) {
+    TempDir one, two;
+    one.write("A.TLB", library("Else\r\n"));
+    two.write("B.TLB", library("Else\r\n"));
+    Client t;
+    const json folder_one = {{"uri", "file://" + one.dir()}, {"name", "one"}};
+    const json folder_two = {{"uri", "file://" + two.dir()}, {"name", "two"}};
+    auto out = t.initialize({{"workspaceFolders", json::array({folder_one})}});
+    EXPECT_EQ(published(out).size(), 1u);
+    out = t.send(Client::notification("workspace/didChangeWorkspaceFolders",
+                                      {{"event", {{"added", json::array({folder_two})}, {"removed", json::array({folder_one})}}}}));
+    auto p = published(out);
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_TRUE(p[one.uri("A.TLB")].empty());
+    EXPECT_EQ(seen(p[two.uri("B.TLB")]), (std::vector<Seen>{{2, 0, 4, "Else has no matching If"}}));
+    // Not an event: nothing.
+    EXPECT_TRUE(t.send(Client::notification("workspace/didChangeWorkspaceFolders", {{"event", 3}})).empty());
 }
 
 TEST(UriPath, FileUrisOnly) {

@@ -6,7 +6,9 @@
 # the encoding agreed on after two-byte and three-byte characters, and goes
 # again (an empty list) once the change mends it; the request cancelled
 # while queued is answered with RequestCancelled; the status is 0 after
-# shutdown and 1 when the input ends without it.
+# shutdown and 1 when the input ends without it.  A workspace folder's
+# files are read from the host and their diagnostics published at the
+# start.
 # Arguments: BIN_DIR SOURCE_DIR.
 source "$(dirname "$0")/../work_lib.sh" || exit 1
 export LC_ALL=C
@@ -47,6 +49,20 @@ for case in '["utf-8","utf-16"]|utf-8|26|31' '["utf-16"]|utf-16|22|27' '[]|utf-1
   grep -q '"diagnostics":\[\],"uri":"'"$uri"'"' <<<"$out" || fail "$offered: the fixed file's diagnostics not cleared: $out"
   grep -q '"id":2,"jsonrpc":"2.0","result":null' <<<"$out" || fail "$offered: no answer to shutdown: $out"
 done
+
+# A workspace folder: the diagnostics of its files without any opened.
+mkdir -p "$work/ws/sub"
+printf '<<qvcode>>\r\nFunction F\r\nElse\r\nReturn\r\n<<endqvcode>>\r\n' >"$work/ws/sub/BAD.TLB"
+status=0
+out=$({
+  msg '{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"rootUri":"file://'"$work"'/ws","capabilities":{}}}'
+  msg '{"jsonrpc":"2.0","method":"initialized","params":{}}'
+  msg '{"jsonrpc":"2.0","id":2,"method":"shutdown"}'
+  msg '{"jsonrpc":"2.0","method":"exit"}'
+} | timeout 20 "$server") || status=$?
+[ "$status" = 0 ] || fail "workspace folder: status $status"
+diag='"diagnostics":\[{"message":"Else has no matching If","range":{"end":{"character":4,"line":2},"start":{"character":0,"line":2}},"severity":1,"source":"QVflow"}\],"uri":"file://'"$work"'/ws/sub/BAD.TLB"'
+grep -q "$diag" <<<"$out" || fail "workspace folder: no diagnostic for its file: $out"
 
 # The input ends without shutdown and exit; then in the middle of a message.
 status=0
