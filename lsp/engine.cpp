@@ -111,10 +111,52 @@ private:
     std::vector<std::size_t> starts_;
 };
 
-// The range of a token of the analysis (line 1 and up; col -1 for the
-// whole line) in the client's units.
-json range_of(const Lines& lines, int line, int col, int len, Encoding enc) {
-    const int l = std::max(line - 1, 0);
+// The analysis reads a line of more than line_piece characters as
+// several lines of that many (the last one the rest), numbered on: where
+// such lines lie in a file, so that its lines and columns are found in
+// the editor's.
+constexpr int line_piece = 255;
+
+struct LongLine {
+    int line;    // 1 and up
+    int pieces;  // 2 and up
+};
+
+std::vector<LongLine> long_lines(std::string_view bytes) {
+    std::vector<LongLine> v;
+    int line = 1;
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i <= bytes.size(); ++i) {
+        if (i < bytes.size() && bytes[i] != '\n' && bytes[i] != '\r') continue;
+        const std::size_t len = i - begin;
+        if (len > static_cast<std::size_t>(line_piece))
+            v.push_back({line, static_cast<int>((len + line_piece - 1) / line_piece)});
+        if (i < bytes.size() && bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        begin = i + 1;
+        ++line;
+    }
+    return v;
+}
+
+// The editor's line (1 and up) of a line of the analysis, and the
+// characters of that line before it.
+std::pair<int, int> editor_line(const std::vector<LongLine>& longs, int line) {
+    int shift = 0;
+    for (const LongLine& l : longs) {
+        const int first = l.line + shift;
+        if (line < first) break;
+        if (line < first + l.pieces) return {l.line, (line - first) * line_piece};
+        shift += l.pieces - 1;
+    }
+    return {line - shift, 0};
+}
+
+// The range of a token of the analysis (line 1 and up, as the analysis
+// counts them; col -1 for the whole line) in the client's units.
+json range_of(const Lines& lines, const std::vector<LongLine>& longs, int line, int col, int len, Encoding enc) {
+    const auto [editor, before] = editor_line(longs, line);
+    if (col >= 0) col += before;
+    const int l = std::max(editor - 1, 0);
     const std::string_view lt = lines.line(l);
     int from = 0, to = 0;
     if (col < 0) {
@@ -134,9 +176,10 @@ int start_line(const json& range) { return range["start"]["line"].get<int>(); }
 int severity_of(std::string_view message) { return message == "Unreachable code" ? 2 : 1; }
 
 // The token of a reference on its line (code page 437 bytes).
-std::string token_of(std::string_view bytes, const qv::LineRef& r) {
-    const std::string_view line = line_at(bytes, r.line - 1);
-    const auto col = static_cast<std::size_t>(std::max(r.col, 0));
+std::string token_of(std::string_view bytes, const std::vector<LongLine>& longs, const qv::LineRef& r) {
+    const auto [editor, before] = editor_line(longs, r.line);
+    const std::string_view line = line_at(bytes, editor - 1);
+    const auto col = static_cast<std::size_t>(std::max(r.col, 0) + before);
     if (col >= line.size()) return {};
     return std::string(line.substr(col, static_cast<std::size_t>(std::max(r.len, 0))));
 }
@@ -152,6 +195,7 @@ struct Workspace::Entry {
     std::string bytes;  // on the disk in memory (code page 437)
     bool on_disk = false;
     std::string dos_path;  // as the last run was given it
+    std::vector<LongLine> longs;  // of the bytes analysed
     bool analysed = false;
     // From the analysis: the diagnostics of the file alone (every message
     // but the functions defined twice), and its functions' definitions in
@@ -251,6 +295,7 @@ void Workspace::analyse(Entry& e) {
     e.src.analysis = qv::Analysis{};
     e.own = json::array();
     e.defs.clear();
+    e.longs.clear();
     e.analysed = true;
     const std::string name = name_of(e.src.path);
     if (!e.on_disk || name.find('.') == std::string::npos) return;
@@ -282,17 +327,18 @@ void Workspace::analyse(Entry& e) {
 
     const qv::Analysis& a = e.src.analysis;
     const Lines lines(e.src.text);
+    e.longs = long_lines(e.bytes);
     for (const qv::DefSite& d : a.definitions) {
         if (d.file != 0 || d.tem_own || d.name < 0 || static_cast<std::size_t>(d.name) >= a.names.size()) continue;
         const std::string& stored = a.name(d.name);
-        e.defs.push_back({pc::ascii_upper(stored), stored, range_of(lines, d.line, d.col, d.len, encoding_), {}});
+        e.defs.push_back({pc::ascii_upper(stored), stored, range_of(lines, e.longs, d.line, d.col, d.len, encoding_), {}});
     }
     std::stable_sort(e.defs.begin(), e.defs.end(),
                      [](const Entry::Def& x, const Entry::Def& y) { return start_line(x.range) < start_line(y.range); });
     const std::string twice = qv::doubly_defined_message("");
     for (const qv::Diag& d : a.messages) {
         if (d.file != 0) continue;
-        json diag = {{"range", range_of(lines, d.line, d.col, d.len, encoding_)},
+        json diag = {{"range", range_of(lines, e.longs, d.line, d.col, d.len, encoding_)},
                      {"severity", severity_of(d.text)},
                      {"source", "QVflow"},
                      {"message", cp437_text(d.text)}};
@@ -301,7 +347,7 @@ void Workspace::analyse(Entry& e) {
             // the other sources.
             Entry::Def* def = nullptr;
             for (Entry::Def& x : e.defs)
-                if (start_line(x.range) == d.line - 1 && !x.twice) def = &x;
+                if (start_line(x.range) == start_line(diag["range"]) && !x.twice) def = &x;
             if (def) {
                 def->twice = std::move(diag);
                 continue;
@@ -313,10 +359,10 @@ void Workspace::analyse(Entry& e) {
         for (const qv::LineRef& r : a.kept[0].refs) {
             if ((r.kind != qv::kind_tem_load && r.kind != qv::kind_lib_load) || !r.path.empty() || r.col < 0) continue;
             const std::string what = r.kind == qv::kind_tem_load ? "Template not found: \"" : "Library not found: \"";
-            e.own.push_back({{"range", range_of(lines, r.line, r.col, r.len, encoding_)},
+            e.own.push_back({{"range", range_of(lines, e.longs, r.line, r.col, r.len, encoding_)},
                              {"severity", 2},
                              {"source", "QVflow"},
-                             {"message", what + cp437_text(token_of(e.bytes, r)) + "\""}});
+                             {"message", what + cp437_text(token_of(e.bytes, e.longs, r)) + "\""}});
         }
     std::stable_sort(e.own.begin(), e.own.end(),
                      [](const json& x, const json& y) { return start_line(x["range"]) < start_line(y["range"]); });
@@ -342,7 +388,7 @@ void Workspace::file_set_changed(const std::string& path) {
         bool hit = false;
         for (const qv::LineRef& r : e->src.analysis.kept[0].refs) {
             if (r.kind != qv::kind_tem_load && r.kind != qv::kind_lib_load) continue;
-            std::string token = token_of(e->bytes, r);
+            std::string token = token_of(e->bytes, e->longs, r);
             token = pc::ascii_upper(token.substr(std::min(token.find_last_of("\\:") + 1, token.size())));
             token.erase(std::min(token.find('.'), token.size()));
             while (!token.empty() && token.back() == ' ') token.pop_back();

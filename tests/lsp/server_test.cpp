@@ -155,6 +155,23 @@ TEST(ServerEdits, IncrementalChangesInBothEncodings) {
     }
 }
 
+// The analysis reads a line longer than 255 characters as several: the
+// diagnostics after it, and on its later parts, are where the editor has
+// them.
+TEST(ServerEdits, LinesLongerThanTheAnalysisReads) {
+    Client t;
+    t.initialize(json::object(), json::array({"utf-8"}));
+    const std::string uri = "file:///w/LONG.TLB";
+    const std::string long_line = "x = \"" + std::string(600, 'a') + "\"\r\n";  // three parts
+    auto out = t.send(Client::open(uri, library(long_line + std::string(260, ' ') + "Else\r\nElse\r\n")));
+    EXPECT_EQ(seen(published(out)[uri]),
+              (std::vector<Seen>{{3, 260, 264, "Else has no matching If"}, {4, 0, 4, "Else has no matching If"}}));
+    out = t.send(Client::full_change(uri, library("Return\r\n" + std::string(300, ' ') + "Function F\r\n")));
+    const json diags = published(out)[uri];
+    EXPECT_EQ(seen(diags), (std::vector<Seen>{{3, 309, 310, "Doubly-defined function:F"}}));
+    EXPECT_EQ(diags.at(0).value("relatedInformation", json()).size(), 1u);
+}
+
 // Severities, the token's range, and a function defined twice pointing at
 // its first definition, in the file or in another source.
 TEST_F(ServerTest, DiagnosticsOfOneFileAndAcrossFiles) {
