@@ -258,7 +258,7 @@ void Workspace::scan_folder(const std::string& folder, bool below, std::size_t& 
     std::error_code ec;
     std::vector<std::string> subfolders;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (files >= max_scanned_files) return;
+        if (++files > max_scanned_files) return;
         const std::string name = it->path().filename().string();
         std::error_code e2;
         if (name.empty() || name[0] == '.') continue;
@@ -267,7 +267,6 @@ void Workspace::scan_folder(const std::string& folder, bool below, std::size_t& 
             continue;
         }
         if (!qv_file(name)) continue;
-        ++files;
         const std::string path = folder == "/" ? "/" + name : folder + "/" + name;
         if (entries_.count(path)) continue;
         std::optional<std::string> bytes = read_host(path);

@@ -81,7 +81,7 @@ struct Published {
 // Choices of ours:
 // - The workspace's files are the .TEM and .TLB files (either case) of the
 //   workspace folders and of the folders below them (hidden folders, whose
-//   names begin with ".", left out; at most max_scanned_files files and
+//   names begin with ".", left out; at most max_scanned_files entries and
 //   max_scanned_folders folders looked at, files of at most max_file_bytes
 //   bytes), and of the template and library directories themselves (not
 //   the folders below them).  Without workspace folders, each open file's
@@ -124,7 +124,7 @@ struct Published {
 //   'Library not found: "NAME"', NAME as written.
 class Workspace {
 public:
-    static constexpr std::size_t max_scanned_files = 20000;
+    static constexpr std::size_t max_scanned_files = 100000;
     static constexpr std::size_t max_scanned_folders = 5000;
     static constexpr std::uintmax_t max_file_bytes = 32u << 20;
 
