@@ -460,11 +460,10 @@ void Workspace::open(const std::string& path, const std::string& uri, std::strin
     if (is_new && in_workspace(path)) e.host = read_host(path);
     e.src.open = true;
     e.src.uri = uri;
+    // Opened with the text the source has: its analysis stands.
+    if (!is_new && e.on_disk && e.analysed && text == e.src.text) return;
     e.src.text = std::move(text);
-    std::string bytes = utf8_to_cp437(e.src.text);
-    // Opened as the disk holds it: the analysis stands.
-    if (!is_new && e.on_disk && e.analysed && bytes == e.bytes) return;
-    e.bytes = std::move(bytes);
+    e.bytes = utf8_to_cp437(e.src.text);
     write(e);
     analyse(e);
     if (is_new) file_set_changed(path);

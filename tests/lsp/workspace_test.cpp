@@ -73,6 +73,27 @@ TEST(Workspace, ChangesReanalyseOnlyWhatTheyAffect) {
     }
 }
 
+// A workspace file opened: the analysis of the host's bytes stands when the
+// editor shows them as code page 437 has them, not when it read them
+// otherwise (a byte from 80h that is no UTF-8 as U+FFFD).
+TEST(Workspace, OpenedAsTheHostHasIt) {
+    pc::testing::Harness h(pc::Config{}, pc::DiskSide::memory);
+    TempDir root;
+    root.write("E.TLB", library("x = \"\x82\"\r\n"));
+    lsp::Workspace w;
+    w.reload({root.dir()}, {});
+    EXPECT_EQ(w.runs(), 1);
+    w.open(root.path("E.TLB"), root.uri("E.TLB"), library("x = \"é\"\r\n"));
+    EXPECT_EQ(w.runs(), 1);
+    w.close(root.path("E.TLB"));
+    EXPECT_EQ(w.runs(), 1);
+    w.open(root.path("E.TLB"), root.uri("E.TLB"), library("x = \"\xEF\xBF\xBD\"\r\n"));
+    EXPECT_EQ(w.runs(), 2);
+    w.close(root.path("E.TLB"));
+    EXPECT_EQ(w.runs(), 3);
+    EXPECT_EQ(w.source(root.path("E.TLB"))->text, library("x = \"é\"\r\n"));
+}
+
 // Folders deep and long, names no DOS name holds: each host folder is a
 // DOS folder of its own, the analyses' DOS paths map back to the host, and
 // a load finds files of its own folder (or of the template directory), not
