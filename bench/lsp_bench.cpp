@@ -10,8 +10,8 @@
 //   pipes), from the first byte of initialize, with the folder as its
 //   workspace and no file opened, to the diagnostics of all 100 files;
 //   the batch run in the same iteration.  Counters: the answer to
-//   initialize (init_s), batch_s, the ratio to it, the cost per line and
-//   the server's peak memory.
+//   initialize (init_s), batch_s, the ratio to it, the cost per line, and
+//   the server's and the batch run's peak memory.
 // - Memory: the peak and current resident memory of this process before
 //   and after 10,000 keystrokes as below (the counters, and the ratio of
 //   the peaks); the time shown is the mean time of one.
@@ -259,7 +259,7 @@ void ServerStart(benchmark::State& state) {
     std::set<std::string> all;
     for (const auto& n : file_names()) all.insert(uri_of(dir / n));
     double init = 0, floor = 0, program = 0;
-    long peak = 0;
+    long peak = 0, batch_peak = 0;
     for (auto _ : state) {
         const bench::Result f = batch(dir);
         Child server(dir);
@@ -295,6 +295,7 @@ void ServerStart(benchmark::State& state) {
         server.send(message(2, "shutdown", nullptr));
         server.send(notification("exit", nullptr));
         peak = std::max(peak, server.finish());
+        batch_peak = std::max(batch_peak, f.peak_kib);
         state.SetIterationTime(t);
         init += t_init;
         floor += f.seconds;
@@ -307,6 +308,7 @@ void ServerStart(benchmark::State& state) {
     state.counters["ratio"] = program / floor;
     state.counters["ns_per_line"] = program / n / workspace_lines * 1e9;
     state.counters["peak_mem"] = bench::memory_counter(peak);
+    state.counters["batch_peak_mem"] = bench::memory_counter(batch_peak);
 }
 
 // The server in this process over the workspace, with LIB00.TLB open,
