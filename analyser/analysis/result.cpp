@@ -44,77 +44,128 @@ std::string library_path(std::string_view name) {
     return path;
 }
 
-// For each line of a file as the scanner reads it (tabs to blanks up to
-// the next multiple of 8 columns, at most line_chars characters a line,
-// what follows going on as the next line), the byte of the file's line
-// that each column was read from; empty for a line read as it stands.
-std::vector<std::vector<int>> tab_columns(std::string_view bytes, std::size_t line_chars) {
-    std::vector<std::vector<int>> lines;
-    std::vector<int> cols;  // the current line's, one per column
-    bool tabs = false;
-    int at = 0;  // byte of the current line
-    auto end_line = [&] {
-        lines.push_back(tabs ? std::move(cols) : std::vector<int>{});
-        cols.clear();
-        tabs = false;
-        at = 0;
-    };
+// Where a line as the scanner read it stands in the file: the file's own
+// line (1 and up) and the byte of that line its first column was read
+// from; for a line that held a tab, the byte each column was read from
+// (empty for a line without one, whose columns are the bytes from
+// `offset` on).
+struct ReadLine {
+    int line;
+    int offset;
+    std::vector<int> cols;
+};
+
+// Editor runs: where the lines the scanner reads of the current file
+// stand in it, found as the file starts (keep_file_lines); `read` is empty
+// when each is the file's line of its number, without a tab.  `ended`: the
+// file's end was kept, and what is kept after it is put in the file's
+// lines at once.
+struct FileLines {
+    int file = -1;
+    bool ended = false;
+    std::vector<ReadLine> read;
+};
+FileLines file_lines;
+
+// The lines of a file as the scanner reads them (the reader of scanner.h:
+// tabs to blanks up to the next multiple of 8 columns, at most line_chars
+// characters a line, what follows going on as the next line, a line end
+// right after a full line belonging to it, and what follows the last line
+// end one more line), each with where it stands in the file; empty when
+// no line was cut and none held a tab.
+std::vector<ReadLine> read_lines(std::string_view bytes, std::size_t line_chars) {
+    std::vector<ReadLine> lines;
+    bool moved = false;
+    int line = 1;
+    int at = 0;  // byte of the file's line
     std::size_t i = 0;
-    while (i < bytes.size()) {
-        const char c = bytes[i];
-        if (cols.size() >= line_chars) {
-            // A full line: a line end right after it belongs to it.
-            if (c == '\n') {
-                ++i;
-            } else if (c == '\r') {
-                ++i;
-                if (i < bytes.size() && bytes[i] == '\n') ++i;
+    const std::size_t n = bytes.size();
+    for (bool done = false; !done;) {
+        ReadLine r{line, at, {}};
+        std::size_t width = 0;  // columns read
+        bool ended = false;
+        for (;;) {
+            if (width >= line_chars) {
+                if (i < n && bytes[i] == '\n') {
+                    ++i;
+                    ended = true;
+                } else if (i < n && bytes[i] == '\r') {
+                    ++i;
+                    if (i < n && bytes[i] == '\n') ++i;
+                    ended = true;
+                }
+                break;
             }
-            end_line();
-            continue;
-        }
-        ++i;
-        if (c == '\x1A') {
-            end_line();
-            return lines;
-        }
-        if (c == '\r') {
-            if (i < bytes.size() && bytes[i] == '\n') ++i;
-            end_line();
-        } else if (c == '\n') {
-            end_line();
-        } else if (c == '\t') {
-            tabs = true;
-            do cols.push_back(at);
-            while (cols.size() % 8 != 0 && cols.size() < line_chars);
+            if (i >= n || bytes[i] == '\x1A') {
+                done = true;
+                break;
+            }
+            const char c = bytes[i++];
+            if (c == '\r' || c == '\n') {
+                if (c == '\r' && i < n && bytes[i] == '\n') ++i;
+                ended = true;
+                break;
+            }
+            if (c == '\t') {
+                // The columns before the first tab are the bytes from the
+                // offset on.
+                if (r.cols.empty())
+                    for (std::size_t k = 0; k < width; ++k) r.cols.push_back(r.offset + static_cast<int>(k));
+                do {
+                    r.cols.push_back(at);
+                    ++width;
+                } while (width % 8 != 0 && width < line_chars);
+            } else {
+                if (!r.cols.empty()) r.cols.push_back(at);
+                ++width;
+            }
             ++at;
-        } else {
-            cols.push_back(at++);
+        }
+        moved = moved || r.offset > 0 || !r.cols.empty();
+        lines.push_back(std::move(r));
+        if (ended) {
+            ++line;
+            at = 0;
         }
     }
-    end_line();  // what follows the last line end is one more line
+    if (!moved) lines.clear();
     return lines;
 }
 
-// A token's columns in the blanks a line was read with, as the bytes of
-// the line (cols as tab_columns gives them).
-void put_back(const std::vector<std::vector<int>>& lines, int line, int& col, int& len) {
-    if (col < 0 || line < 1 || static_cast<std::size_t>(line) > lines.size()) return;
-    const std::vector<int>& cols = lines[static_cast<std::size_t>(line) - 1];
-    if (cols.empty()) return;
+// The file's line that holds a line as the scanner read it.
+int file_line_of(const std::vector<ReadLine>& read, int line) {
+    if (read.empty() || line < 1) return line;
+    const auto n = static_cast<int>(read.size());
+    return line <= n ? read[static_cast<std::size_t>(line) - 1].line : read.back().line + (line - n);
+}
+
+// A token's line and columns as the scanner read them, as the file's line
+// and the bytes of that line.
+void put_back(const std::vector<ReadLine>& read, int& line, int& col, int& len) {
+    if (read.empty() || line < 1 || static_cast<std::size_t>(line) > read.size()) return;
+    const ReadLine& r = read[static_cast<std::size_t>(line) - 1];
+    line = r.line;
+    if (col < 0) return;
+    const std::vector<int>& cols = r.cols;
     const int n = static_cast<int>(cols.size());
-    auto byte_of = [&](int c) { return c < n ? cols[static_cast<std::size_t>(c)] : cols.back() + 1 + (c - n); };
+    auto byte_of = [&](int c) {
+        if (cols.empty()) return r.offset + c;
+        return c < n ? cols[static_cast<std::size_t>(c)] : cols.back() + 1 + (c - n);
+    };
     const int first = byte_of(col);
     const int last = len > 0 ? byte_of(col + len - 1) : first - 1;
     col = first;
     len = last + 1 - first;
 }
 
+void put_back(const std::vector<ReadLine>& read, int& line) { line = file_line_of(read, line); }
+
 }  // namespace
 
 void reset_analysis() {
     kept_so_far = Analysis{};
     editor_kept = EditorKept{};
+    file_lines = FileLines{};
 }
 
 Analysis take_analysis() {
@@ -171,7 +222,8 @@ void keep_line(std::string_view margin, std::string_view text) {
     if (!run_state.page || scan.cur_file < 0) return;
     if (run_state.editor) editor_line_end();
     // A line longer than the line buffer goes on as the next line with the
-    // next number, so the numbers and the kept lines stay in step.
+    // next number, so the numbers and the kept lines stay in step (an
+    // editor's run puts them in the file's lines at the file's end).
     auto n = static_cast<std::size_t>(scan.src_line);
     if (n == 0) return;
     FileKept& f = kept_file();
@@ -212,6 +264,9 @@ void keep_vars(const std::vector<std::string>& priv, const std::vector<std::stri
     s.undecl = undecl;
     std::sort(s.priv.begin(), s.priv.end());
     std::sort(s.undecl.begin(), s.undecl.end());
+    // Editor runs: a section kept at the end of the file (after its lines
+    // were put back) gets the file's own line at once.
+    if (run_state.editor && file_lines.ended && file_lines.file == s.file) put_back(file_lines.read, s.line);
     kept_so_far.variables.push_back(std::move(s));
 }
 
@@ -282,7 +337,23 @@ void keep_line_tokens() {
     pending.clear();
 }
 
-void keep_file_end(int line_count, const std::string& path) {
+void keep_file_lines(const std::string& path) {
+    if (!run_state.editor || scan.cur_file < 0) return;
+    file_lines = FileLines{scan.cur_file};
+    std::string bytes;
+    const int h = pc::dos_open(path.c_str(), pc::read_only);
+    if (h < 0) return;
+    char buf[4096];
+    for (int n; (n = pc::dos_read(h, buf, sizeof buf)) > 0;) bytes.append(buf, static_cast<std::size_t>(n));
+    pc::dos_close(h);
+    file_lines.read = read_lines(bytes, line_cap - 1);
+}
+
+int file_line(int line) {
+    return run_state.editor && file_lines.file == scan.cur_file ? file_line_of(file_lines.read, line) : line;
+}
+
+void keep_file_end(int line_count) {
     if (!run_state.editor || scan.cur_file < 0) return;
     keep_line_tokens();
     FileKept& f = kept_file();
@@ -296,24 +367,37 @@ void keep_file_end(int line_count, const std::string& path) {
         if (b.to == 0) b.to = line_count;
     std::stable_sort(f.blocks.begin(), f.blocks.end(), [](const Block& a, const Block& b) { return a.from < b.from; });
 
-    // The scanner read each tab as blanks: the columns of lines that held
-    // one are put back to the bytes of the file.
-    std::string bytes;
-    const int h = pc::dos_open(path.c_str(), pc::read_only);
-    if (h < 0) return;
-    char buf[4096];
-    for (int n; (n = pc::dos_read(h, buf, sizeof buf)) > 0;) bytes.append(buf, static_cast<std::size_t>(n));
-    pc::dos_close(h);
-    if (bytes.find('\t') == std::string::npos) return;
-    const auto lines = tab_columns(bytes, line_cap - 1);
+    // The scanner read each tab as blanks, and a line longer than its
+    // line buffer as lines of their own, numbered on: every line and column
+    // kept is put back to the file's own lines and the bytes of each.
     const int file = scan.cur_file;
+    file_lines.ended = file_lines.file == file;
+    if (!file_lines.ended || file_lines.read.empty()) return;
+    const std::vector<ReadLine>& read = file_lines.read;
     for (Diag& d : kept_so_far.messages)
-        if (d.file == file) put_back(lines, d.line, d.col, d.len);
+        if (d.file == file) put_back(read, d.line, d.col, d.len);
     for (DefSite& d : defs)
-        if (d.file == file) put_back(lines, d.line, d.col, d.len);
-    for (LineRef& r : f.refs) put_back(lines, r.line, r.col, r.len);
-    for (VarUse& u : f.uses) put_back(lines, u.at.line, u.at.col, u.at.len);
-    for (Token& t : f.tokens) put_back(lines, t.at.line, t.at.col, t.at.len);
+        if (d.file == file) {
+            put_back(read, d.line, d.col, d.len);
+            put_back(read, d.end_line);
+        }
+    for (VarSection& v : kept_so_far.variables)
+        if (v.file == file) put_back(read, v.line);
+    for (LineRef& r : f.refs) put_back(read, r.line, r.col, r.len);
+    for (VarUse& u : f.uses) put_back(read, u.at.line, u.at.col, u.at.len);
+    for (Token& t : f.tokens) put_back(read, t.at.line, t.at.col, t.at.len);
+    for (Block& b : f.blocks) {
+        put_back(read, b.from);
+        put_back(read, b.to);
+    }
+    put_back(read, f.line_count);
+    // Each of the file's lines keeps its first part as the listing shows
+    // it; the rest of a line too long for the line buffer, which the
+    // listing shows as lines of their own, is not kept.
+    std::vector<KeptLine> lines(f.lines.empty() ? 0 : static_cast<std::size_t>(f.line_count));
+    for (std::size_t i = 0; i < f.lines.size() && i < read.size(); ++i)
+        if (read[i].offset == 0) lines[static_cast<std::size_t>(read[i].line) - 1] = std::move(f.lines[i]);
+    f.lines = std::move(lines);
 }
 
 }  // namespace qv

@@ -115,8 +115,16 @@ struct VarSection {
     std::vector<std::string> undecl;
 };
 
+// Editor runs speak of the file's own lines and of the bytes of each:
+// every line number, column and line count below.  Other runs number the
+// lines as the scanner reads them, a line longer than its line buffer
+// going on as the next line with the next number, as the DOS listing
+// numbers them.
 struct FileKept {
-    std::vector<KeptLine> lines;  // lines[i] is source line i + 1
+    // lines[i] is line i + 1.  Editor runs keep, for each of the file's
+    // lines, the listing line of its first part (the rest of a line too
+    // long for the line buffer, listed as lines of their own, is left out).
+    std::vector<KeptLine> lines;
     std::vector<LineRef> refs;    // in the order met
     // Editor runs only, in the order met.
     std::vector<VarUse> uses;
@@ -175,12 +183,20 @@ void keep_builtin(std::string_view written);
 // The end of a line's scan: its tokens in column order, none overlapping
 // another (the one that starts first stays).
 void keep_line_tokens();
+// The start of the current file: where each line the scanner reads will
+// stand among the lines of the file at `path` (its bytes read apart from
+// the scanner's reading).  The scanner reads a tab as blanks and a line
+// longer than its line buffer as lines of their own, numbered on.
+void keep_file_lines(const std::string& path);
+// The file's own line that holds line `line` of the current file as the
+// scanner reads it (editor runs; else the line itself).
+int file_line(int line);
 // The end of the current file: its line count, the end of its last
 // definition and of its structures still open, the structures in the
-// order of their first lines; the columns of its lines that held tabs put
-// back from the blanks they were read as to the bytes of the file at
-// `path`.
-void keep_file_end(int line_count, const std::string& path);
+// order of their first lines; then every line and column kept for the
+// file (and any variables section kept after) put back to the file's own
+// lines and the bytes of each (keep_file_lines).
+void keep_file_end(int line_count);
 // The stored name of the function whose lines the current line is among,
 // no_name for a template's own code and a library's lines before its
 // first function.

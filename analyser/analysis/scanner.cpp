@@ -292,7 +292,8 @@ void check_unterminated() {
         std::string m = "Unterminated ";
         m += kw_name(e.kw);
         m += " from line ";
-        m += std::to_string(e.line);
+        // An editor names the file's own line.
+        m += std::to_string(run_state.editor ? file_line(e.line) : e.line);
         add_msg(m, e.line);
         if (run_state.editor) {
             // The opening word, and a structure that runs to the file's end.
@@ -964,6 +965,7 @@ void analyse_file(int file) {
     scan.cur_file = file;
     scan.cur_path = path;
     scan.rd.start(fd);
+    if (run_state.editor) keep_file_lines(path);
     if (is_tem(path)) {
         scan.file_kind = kind_tem;
         cur_func = intern(path, nullptr, true);
@@ -1021,7 +1023,7 @@ void analyse_file(int file) {
     check_unterminated();
     if (run_state.editor) {
         if (scan.in_qv) keep_block(kw_qvcode, scan.qv_from, 0);
-        keep_file_end(scan.src_line, path);
+        keep_file_end(scan.src_line);
     }
     vars_report();
     if (reindent) out_close();

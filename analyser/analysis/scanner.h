@@ -49,7 +49,8 @@ struct LineReader {
 };
 
 // Template lines are read into a 256-byte line buffer: a longer line goes
-// on as the next line, which keeps the listing's numbering of such files.
+// on as the next line, which keeps the listing's numbering of such files
+// (an editor's run speaks of the file's own lines all the same: result.h).
 inline constexpr std::size_t line_cap = 256;
 
 struct StackEntry {

@@ -271,4 +271,97 @@ TEST_F(EditorRun, RunsAgainAndReindents) {
     EXPECT_EQ(*copy, "\r\n<<qvcode>>\r\nFunction Fmt\r\nr = \"\x82\x82\" + Fmt2(v)\r\nx = 1\r\nReturn\r\nFunction Open\r\n<<endqvcode>>\r\n");
 }
 
+// Lines longer than the analysis reads in one (255 characters), each read
+// as lines of their own: one of 301, one of exactly 255 (the line end
+// right after it belongs to it), one of 601 (three parts), and a structure
+// opened on a later part of a line.
+const std::string long_tlb = crlf_lines({
+    "<<qvcode>>",                                                 // 1
+    "Function F",                                                 // 2
+    ("x = \"" + std::string(295, 'a') + "\"").c_str(),            // 3: 301
+    "Endif",                                                      // 4
+    "y = G(x)",                                                   // 5
+    ("x = \"" + std::string(250, 'b')).c_str(),                   // 6: 255
+    ("x = " + std::string(590, 'c') + " + H(y)").c_str(),         // 7: 601
+    "Return",                                                     // 8
+    "Function K",                                                 // 9
+    (std::string(258, ' ') + "If z").c_str(),                     // 10: 262
+    "Return",                                                     // 11
+    "<<endqvcode>>",                                              // 12
+});
+
+TEST_F(EditorRun, LinesLongerThanTheLineBufferAreTheFilesLines) {
+    pc::put_file("W/LONG.TLB", long_tlb);
+    const Analysis a = run("LONG.TLB");
+
+    // A message about a later part of a line is about that line, its
+    // token where the line has it; the text names the file's line too.
+    struct MsgCase {
+        const char* text;
+        int line, col, len;
+    } msgs[] = {
+        {"Endif has no matching If", 4, 0, 5},
+        {"Unterminated If from line 10", 10, 258, 2},
+        {"Unterminated Function from line 9", 9, 0, 8},
+    };
+    ASSERT_EQ(a.messages.size(), std::size(msgs));
+    for (std::size_t i = 0; i < std::size(msgs); ++i) {
+        EXPECT_EQ(a.messages[i].text, msgs[i].text);
+        EXPECT_EQ(a.messages[i].line, msgs[i].line) << msgs[i].text;
+        EXPECT_EQ(a.messages[i].col, msgs[i].col) << msgs[i].text;
+        EXPECT_EQ(a.messages[i].len, msgs[i].len) << msgs[i].text;
+    }
+
+    // The calls after a long line and on the third part of one.
+    const qv::LineRef* g = ref_on(a, 5, qv::kind_call);
+    const qv::LineRef* hr = ref_on(a, 7, qv::kind_call);
+    ASSERT_TRUE(g && hr);
+    EXPECT_EQ(a.name(g->name), "G");
+    EXPECT_EQ(g->col, 4);
+    EXPECT_EQ(a.name(hr->name), "H");
+    EXPECT_EQ(hr->col, 597);
+    EXPECT_EQ(hr->len, 1);
+    EXPECT_EQ(tokens_of(a, 7), "variable 0 1; variable 4 251; variable 255 255; variable 510 84; function 597 1; variable 599 1; ");
+    EXPECT_EQ(tokens_of(a, 6), "variable 0 1; string 4 251; ");
+
+    ASSERT_EQ(a.definitions.size(), 2u);
+    EXPECT_EQ(a.definitions[0].line, 2);
+    EXPECT_EQ(a.definitions[0].end_line, 8);
+    EXPECT_EQ(a.definitions[1].line, 9);
+    EXPECT_EQ(a.definitions[1].end_line, 13);
+    EXPECT_EQ(a.kept[0].line_count, 13);
+    std::vector<std::vector<int>> blocks;
+    for (const qv::Block& b : a.kept[0].blocks) blocks.push_back({b.kw, b.from, b.to});
+    EXPECT_EQ(blocks, (std::vector<std::vector<int>>{{qv::kw_qvcode, 1, 12}, {qv::kw_if, 10, 13}}));
+    std::vector<std::pair<std::string, int>> sections;
+    for (const qv::VarSection& v : a.variables) sections.emplace_back(v.owner, v.line);
+    EXPECT_EQ(sections, (std::vector<std::pair<std::string, int>>{{"F", 9}, {"K", 13}}));
+    const qv::VarUse& z = a.kept[0].uses.back();
+    EXPECT_EQ(z.name, "z");
+    EXPECT_EQ(z.at.line, 10);
+    EXPECT_EQ(z.at.col, 261);
+
+    // A kept line for each of the file's lines: its first part.
+    ASSERT_EQ(a.kept[0].lines.size(), 13u);
+    EXPECT_EQ(a.kept[0].lines[3].text, "Endif");
+    EXPECT_EQ(a.kept[0].lines[6].text, "x = " + std::string(251, 'c'));
+}
+
+// A tab before the cut moves it to an earlier byte of the line; a tab on
+// the later part is read as blanks to the part's own multiples of 8.
+TEST_F(EditorRun, TabsOnALongLine) {
+    pc::put_file("W/TABS.TLB", crlf_lines({
+                                   "<<qvcode>>",
+                                   ("\tx = " + std::string(300, 'a') + "\t+ G(1)").c_str(),
+                                   "y = G(2)",
+                                   "<<endqvcode>>",
+                               }));
+    const Analysis a = run("TABS.TLB");
+    EXPECT_EQ(tokens_of(a, 2), "variable 1 1; variable 5 243; variable 248 57; function 308 1; ");
+    const qv::LineRef* g = ref_on(a, 3, qv::kind_call);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->col, 4);
+    EXPECT_EQ(a.kept[0].line_count, 5);
+}
+
 }  // namespace
