@@ -32,10 +32,19 @@ std::unique_ptr<std::uint16_t[], FreeMem> zeroed_memory() {
     return std::unique_ptr<std::uint16_t[], FreeMem>(p);
 }
 
+// Text video memory and what lies above it: video_ram hands out pointers
+// into it (a page start of up to 64 KiB past B800h included), so it is
+// written without the machine seeing where.  Words of the address space.
+constexpr std::uint32_t window_from = 0xB0000u / 2;
+constexpr std::uint32_t window_to = 0xD0000u / 2;
+
 struct Machine {
     Config cfg;
     std::unique_ptr<std::uint16_t[], FreeMem> mem = zeroed_memory();
     bool powered_on = false;  // reset has run: the memory may hold more than zeros
+    // The words pokeb has written since the last reset, outside which (and
+    // outside the video window) the memory is still all zeros.
+    std::uint32_t poked_from = mem_bytes / 2, poked_to = 0;
     std::uint8_t port61 = 0;
     std::uint8_t port42[2] = {0, 0};
     int port42_next = 0;
@@ -189,7 +198,14 @@ void reset(const Config& cfg) {
     s.cfg.rows = std::clamp(cfg.rows, 1, 128);
     s.cfg.cols = std::clamp(cfg.cols, 1, 255);
     if (s.cfg.rows * s.cfg.cols > video_cells) s.cfg.rows = video_cells / s.cfg.cols;
-    if (s.powered_on) std::fill_n(s.mem.get(), mem_bytes / 2, std::uint16_t{0});
+    if (s.powered_on) {
+        // Back to zeros where anything can have been written: the words
+        // poked and the video window (its video memory refilled below).
+        if (s.poked_from < s.poked_to) std::fill(s.mem.get() + s.poked_from, s.mem.get() + s.poked_to, std::uint16_t{0});
+        std::fill(s.mem.get() + 0xC0000u / 2, s.mem.get() + window_to, std::uint16_t{0});
+    }
+    s.poked_from = mem_bytes / 2;
+    s.poked_to = 0;
     s.powered_on = true;
     for (std::uint16_t seg : {std::uint16_t{0xB000}, std::uint16_t{0xB800}})
         std::fill_n(video_ram(seg), video_cells, std::uint16_t{0x0720});
@@ -227,7 +243,13 @@ std::uint16_t peekw(std::uint16_t seg, std::uint16_t off) {
 
 void pokeb(std::uint16_t seg, std::uint16_t off, std::uint8_t v) {
     std::uint32_t a = linear(seg, off);
-    std::uint16_t& w = m().mem[a / 2];
+    Machine& s = m();
+    const std::uint32_t word = a / 2;
+    if (word < window_from || word >= window_to) {
+        s.poked_from = std::min(s.poked_from, word);
+        s.poked_to = std::max(s.poked_to, word + 1);
+    }
+    std::uint16_t& w = s.mem[word];
     w = (a & 1) ? static_cast<std::uint16_t>((w & 0x00FF) | (v << 8))
                 : static_cast<std::uint16_t>((w & 0xFF00) | v);
 }
