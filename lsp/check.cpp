@@ -44,12 +44,14 @@ std::optional<std::string> reindent_file(std::string_view cp437_bytes, int inden
 std::string cp437_text(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80)
-            out += c;
-        else
-            out += pc::cp437_utf8(b);
+    // The ASCII between two bytes from 80h taken a run at a time.
+    for (std::size_t i = 0; i < bytes.size();) {
+        std::size_t j = i;
+        while (j < bytes.size() && static_cast<unsigned char>(bytes[j]) < 0x80) ++j;
+        out.append(bytes.data() + i, j - i);
+        if (j == bytes.size()) break;
+        out += pc::cp437_utf8(static_cast<unsigned char>(bytes[j]));
+        i = j + 1;
     }
     return out;
 }

@@ -1,9 +1,12 @@
 // The workspace engine (workspace.h's Workspace): the sources, their files
 // on the disk in memory, their analyses and their diagnostics.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <system_error>
 #include <unordered_map>
@@ -41,15 +44,34 @@ bool qv_file(std::string_view name) {
 }
 
 // The host file's bytes, or none when it cannot be read (or is too big).
+// Read at once into a string of the file's size (and on, should the file
+// have grown since).
 std::optional<std::string> read_host(const std::string& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return std::nullopt;
-    const std::uintmax_t size = fs::file_size(path, ec);
-    if (ec || size > Workspace::max_file_bytes) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
+        static_cast<std::uintmax_t>(st.st_size) > Workspace::max_file_bytes)
+        return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    std::size_t got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (bytes.size() > Workspace::max_file_bytes) return std::nullopt;
+            bytes.resize(std::min<std::size_t>(bytes.size() * 2, Workspace::max_file_bytes + 1));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (got > Workspace::max_file_bytes) return std::nullopt;
+    bytes.resize(got);
     return bytes;
 }
 
@@ -111,52 +133,11 @@ private:
     std::vector<std::size_t> starts_;
 };
 
-// The analysis reads a line of more than line_piece characters as
-// several lines of that many (the last one the rest), numbered on: where
-// such lines lie in a file, so that its lines and columns are found in
-// the editor's.
-constexpr int line_piece = 255;
-
-struct LongLine {
-    int line;    // 1 and up
-    int pieces;  // 2 and up
-};
-
-std::vector<LongLine> long_lines(std::string_view bytes) {
-    std::vector<LongLine> v;
-    int line = 1;
-    std::size_t begin = 0;
-    for (std::size_t i = 0; i <= bytes.size(); ++i) {
-        if (i < bytes.size() && bytes[i] != '\n' && bytes[i] != '\r') continue;
-        const std::size_t len = i - begin;
-        if (len > static_cast<std::size_t>(line_piece))
-            v.push_back({line, static_cast<int>((len + line_piece - 1) / line_piece)});
-        if (i < bytes.size() && bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-        begin = i + 1;
-        ++line;
-    }
-    return v;
-}
-
-// The editor's line (1 and up) of a line of the analysis, and the
-// characters of that line before it.
-std::pair<int, int> editor_line(const std::vector<LongLine>& longs, int line) {
-    int shift = 0;
-    for (const LongLine& l : longs) {
-        const int first = l.line + shift;
-        if (line < first) break;
-        if (line < first + l.pieces) return {l.line, (line - first) * line_piece};
-        shift += l.pieces - 1;
-    }
-    return {line - shift, 0};
-}
-
-// The range of a token of the analysis (line 1 and up, as the analysis
-// counts them; col -1 for the whole line) in the client's units.
-json range_of(const Lines& lines, const std::vector<LongLine>& longs, int line, int col, int len, Encoding enc) {
-    const auto [editor, before] = editor_line(longs, line);
-    if (col >= 0) col += before;
-    const int l = std::max(editor - 1, 0);
+// The range of a token of the analysis (line 1 and up, the file's own
+// lines as an editor run gives them; col -1 for the whole line) in the
+// client's units.
+json range_of(const Lines& lines, int line, int col, int len, Encoding enc) {
+    const int l = std::max(line - 1, 0);
     const std::string_view lt = lines.line(l);
     int from = 0, to = 0;
     if (col < 0) {
@@ -176,10 +157,9 @@ int start_line(const json& range) { return range["start"]["line"].get<int>(); }
 int severity_of(std::string_view message) { return message == "Unreachable code" ? 2 : 1; }
 
 // The token of a reference on its line (code page 437 bytes).
-std::string token_of(std::string_view bytes, const std::vector<LongLine>& longs, const qv::LineRef& r) {
-    const auto [editor, before] = editor_line(longs, r.line);
-    const std::string_view line = line_at(bytes, editor - 1);
-    const auto col = static_cast<std::size_t>(std::max(r.col, 0) + before);
+std::string token_of(std::string_view bytes, const qv::LineRef& r) {
+    const std::string_view line = line_at(bytes, r.line - 1);
+    const auto col = static_cast<std::size_t>(std::max(r.col, 0));
     if (col >= line.size()) return {};
     return std::string(line.substr(col, static_cast<std::size_t>(std::max(r.len, 0))));
 }
@@ -195,7 +175,6 @@ struct Workspace::Entry {
     std::string bytes;  // on the disk in memory (code page 437)
     bool on_disk = false;
     std::string dos_path;  // as the last run was given it
-    std::vector<LongLine> longs;  // of the bytes analysed
     bool analysed = false;
     // From the analysis: the diagnostics of the file alone (every message
     // but the functions defined twice), and its functions' definitions in
@@ -205,10 +184,16 @@ struct Workspace::Entry {
     struct Def {
         std::string key;   // the stored name in upper case
         std::string name;  // as stored (code page 437)
+        int line;          // of the range's start
         json range;
         std::optional<json> twice;
     };
     std::vector<Def> defs;
+};
+
+struct Workspace::First {
+    const Entry* entry;
+    const Entry::Def* def;
 };
 
 Workspace::Workspace() { start_pc_layer(); }
@@ -294,7 +279,6 @@ void Workspace::analyse(Entry& e) {
     e.src.analysis = qv::Analysis{};
     e.own = json::array();
     e.defs.clear();
-    e.longs.clear();
     e.analysed = true;
     const std::string name = name_of(e.src.path);
     if (!e.on_disk || name.find('.') == std::string::npos) return;
@@ -326,18 +310,18 @@ void Workspace::analyse(Entry& e) {
 
     const qv::Analysis& a = e.src.analysis;
     const Lines lines(e.src.text);
-    e.longs = long_lines(e.bytes);
     for (const qv::DefSite& d : a.definitions) {
         if (d.file != 0 || d.tem_own || d.name < 0 || static_cast<std::size_t>(d.name) >= a.names.size()) continue;
         const std::string& stored = a.name(d.name);
-        e.defs.push_back({pc::ascii_upper(stored), stored, range_of(lines, e.longs, d.line, d.col, d.len, encoding_), {}});
+        json range = range_of(lines, d.line, d.col, d.len, encoding_);
+        const int line = start_line(range);
+        e.defs.push_back({pc::ascii_upper(stored), stored, line, std::move(range), {}});
     }
-    std::stable_sort(e.defs.begin(), e.defs.end(),
-                     [](const Entry::Def& x, const Entry::Def& y) { return start_line(x.range) < start_line(y.range); });
+    std::stable_sort(e.defs.begin(), e.defs.end(), [](const Entry::Def& x, const Entry::Def& y) { return x.line < y.line; });
     const std::string twice = qv::doubly_defined_message("");
     for (const qv::Diag& d : a.messages) {
         if (d.file != 0) continue;
-        json diag = {{"range", range_of(lines, e.longs, d.line, d.col, d.len, encoding_)},
+        json diag = {{"range", range_of(lines, d.line, d.col, d.len, encoding_)},
                      {"severity", severity_of(d.text)},
                      {"source", "QVflow"},
                      {"message", cp437_text(d.text)}};
@@ -345,8 +329,9 @@ void Workspace::analyse(Entry& e) {
             // Kept with its definition: where the first one is depends on
             // the other sources.
             Entry::Def* def = nullptr;
+            const int line = start_line(diag["range"]);
             for (Entry::Def& x : e.defs)
-                if (start_line(x.range) == start_line(diag["range"]) && !x.twice) def = &x;
+                if (x.line == line && !x.twice) def = &x;
             if (def) {
                 def->twice = std::move(diag);
                 continue;
@@ -358,10 +343,10 @@ void Workspace::analyse(Entry& e) {
         for (const qv::LineRef& r : a.kept[0].refs) {
             if ((r.kind != qv::kind_tem_load && r.kind != qv::kind_lib_load) || !r.path.empty() || r.col < 0) continue;
             const std::string what = r.kind == qv::kind_tem_load ? "Template not found: \"" : "Library not found: \"";
-            e.own.push_back({{"range", range_of(lines, e.longs, r.line, r.col, r.len, encoding_)},
+            e.own.push_back({{"range", range_of(lines, r.line, r.col, r.len, encoding_)},
                              {"severity", 2},
                              {"source", "QVflow"},
-                             {"message", what + cp437_text(token_of(e.bytes, e.longs, r)) + "\""}});
+                             {"message", what + cp437_text(token_of(e.bytes, r)) + "\""}});
         }
     std::stable_sort(e.own.begin(), e.own.end(),
                      [](const json& x, const json& y) { return start_line(x["range"]) < start_line(y["range"]); });
@@ -387,7 +372,7 @@ void Workspace::file_set_changed(const std::string& path) {
         bool hit = false;
         for (const qv::LineRef& r : e->src.analysis.kept[0].refs) {
             if (r.kind != qv::kind_tem_load && r.kind != qv::kind_lib_load) continue;
-            std::string token = token_of(e->bytes, e->longs, r);
+            std::string token = token_of(e->bytes, r);
             token = pc::ascii_upper(token.substr(std::min(token.find_last_of("\\:") + 1, token.size())));
             token.erase(std::min(token.find('.'), token.size()));
             while (!token.empty() && token.back() == ' ') token.pop_back();
@@ -401,10 +386,11 @@ void Workspace::file_set_changed(const std::string& path) {
     }
 }
 
-void Workspace::scan_open_folder(const std::string& path) {
-    if (!folders_.empty()) return;
+std::vector<std::string> Workspace::scan_open_folder(const std::string& path) {
+    std::vector<std::string> come;
+    if (!folders_.empty()) return come;
     const std::string folder = folder_of(path);
-    if (std::find(scanned_.begin(), scanned_.end(), folder) != scanned_.end()) return;
+    if (std::find(scanned_.begin(), scanned_.end(), folder) != scanned_.end()) return come;
     std::set<std::string> before;
     for (const auto& [p, e] : entries_) before.insert(p);
     std::size_t files = 0, folders = 0;
@@ -412,9 +398,35 @@ void Workspace::scan_open_folder(const std::string& path) {
     // All of them on the disk before any is analysed, the file opened too
     // when it is one of them (the editor's text then takes its place).
     for (auto& [p, e] : entries_)
-        if (!before.count(p)) write(*e);
-    for (auto& [p, e] : entries_)
-        if (!before.count(p) && p != path) analyse(*e);
+        if (!before.count(p)) {
+            write(*e);
+            if (p != path) come.push_back(p);
+        }
+    return come;
+}
+
+void Workspace::begin_many(const std::vector<Entry*>& todo) {
+    bulk_first_.reset();
+    if (!progress_) return;
+    bulk_first_ = std::make_unique<Firsts>();
+    const std::unordered_set<const Entry*> later(todo.begin(), todo.end());
+    for (const auto& [p, e] : entries_)
+        if (!later.count(e.get()))
+            for (const Entry::Def& d : e->defs) bulk_first_->emplace(d.key, First{e.get(), &d});
+}
+
+void Workspace::end_many() { bulk_first_.reset(); }
+
+void Workspace::analyse_one_of_many(Entry& e) {
+    analyse(e);
+    if (!progress_ || !bulk_first_) return;
+    // Its definitions among the first ones when no source before it has
+    // one of the name.
+    for (const Entry::Def& d : e.defs) {
+        const auto [it, added] = bulk_first_->emplace(d.key, First{&e, &d});
+        if (!added && it->second.entry != &e && e.src.path < it->second.entry->src.path) it->second = First{&e, &d};
+    }
+    progress_(published(e, bulk_first_.get()));
 }
 
 void Workspace::reload(std::vector<std::string> folders, Settings settings) {
@@ -449,23 +461,44 @@ void Workspace::reload(std::vector<std::string> folders, Settings settings) {
         e.src.text = o.text;
         e.bytes = utf8_to_cp437(o.text);
     }
-    for (auto& [p, e] : entries_) write(*e);
-    for (auto& [p, e] : entries_) analyse(*e);
+    std::vector<Entry*> todo;
+    todo.reserve(entries_.size());
+    for (auto& [p, e] : entries_) {
+        write(*e);
+        if (e->src.open) todo.push_back(e.get());
+    }
+    for (auto& [p, e] : entries_)
+        if (!e->src.open) todo.push_back(e.get());
+    begin_many(todo);
+    for (Entry* e : todo) analyse_one_of_many(*e);
+    end_many();
 }
 
 void Workspace::open(const std::string& path, const std::string& uri, std::string text) {
-    scan_open_folder(path);
+    const std::vector<std::string> come = scan_open_folder(path);
     const bool is_new = !entries_.count(path);
     Entry& e = put_source(path);
     if (is_new && in_workspace(path)) e.host = read_host(path);
     e.src.open = true;
     e.src.uri = uri;
     // Opened with the text the source has: its analysis stands.
-    if (!is_new && e.on_disk && e.analysed && text == e.src.text) return;
-    e.src.text = std::move(text);
-    e.bytes = utf8_to_cp437(e.src.text);
-    write(e);
-    analyse(e);
+    const bool stands = !is_new && e.on_disk && e.analysed && text == e.src.text;
+    if (!stands) {
+        e.src.text = std::move(text);
+        e.bytes = utf8_to_cp437(e.src.text);
+        write(e);
+    }
+    if (come.empty()) {
+        if (!stands) analyse(e);
+    } else {
+        // The folder's files, the one opened first.
+        std::vector<Entry*> todo;
+        if (!stands) todo.push_back(&e);
+        for (const std::string& p : come) todo.push_back(entries_.at(p).get());
+        begin_many(todo);
+        for (Entry* t : todo) analyse_one_of_many(*t);
+        end_many();
+    }
     if (is_new) file_set_changed(path);
 }
 
@@ -581,13 +614,45 @@ std::optional<std::string> Workspace::reindent(const Source& s) const {
     return cp437_text(*copy);
 }
 
+Published Workspace::published(const Entry& e, const Firsts* first) const {
+    Firsts alone;
+    if (!first) {
+        for (const Entry::Def& d : e.defs) alone.emplace(d.key, First{&e, &d});
+        first = &alone;
+    }
+    Published out{e.src.uri, e.own};
+    json& diags = out.diagnostics;
+    std::unordered_set<std::string_view> seen;
+    bool added = false;
+    for (const Entry::Def& d : e.defs) {
+        const bool first_here = seen.insert(d.key).second;
+        const First& f = first->at(d.key);
+        if (f.def == &d) continue;
+        json diag;
+        if (d.twice) {
+            diag = *d.twice;
+        } else if (first_here) {
+            diag = {{"range", d.range},
+                    {"severity", 1},
+                    {"source", "QVflow"},
+                    {"message", cp437_text(qv::doubly_defined_message(d.name))}};
+        } else {
+            continue;
+        }
+        diag["relatedInformation"] =
+            json::array({{{"location", {{"uri", f.entry->src.uri}, {"range", f.def->range}}}, {"message", "first defined here"}}});
+        diags.push_back(std::move(diag));
+        added = true;
+    }
+    if (added)
+        std::stable_sort(diags.begin(), diags.end(),
+                         [](const json& x, const json& y) { return start_line(x["range"]) < start_line(y["range"]); });
+    return out;
+}
+
 std::vector<Published> Workspace::diagnostics() const {
     // The first definition of each function in the workspace's order.
-    struct First {
-        const Entry* entry;
-        const Entry::Def* def;
-    };
-    std::unordered_map<std::string_view, First> first;
+    Firsts first;
     std::size_t defs = 0;
     for (const auto& [p, e] : entries_) defs += e->defs.size();
     first.reserve(defs);
@@ -595,36 +660,7 @@ std::vector<Published> Workspace::diagnostics() const {
         for (const Entry::Def& d : e->defs) first.emplace(d.key, First{e.get(), &d});
     std::vector<Published> out;
     out.reserve(entries_.size());
-    std::unordered_set<std::string_view> seen;
-    for (const auto& [p, e] : entries_) {
-        out.push_back({e->src.uri, e->own});
-        json& diags = out.back().diagnostics;
-        seen.clear();
-        bool added = false;
-        for (const Entry::Def& d : e->defs) {
-            const bool first_here = seen.insert(d.key).second;
-            const First& f = first.at(d.key);
-            if (f.def == &d) continue;
-            json diag;
-            if (d.twice) {
-                diag = *d.twice;
-            } else if (first_here) {
-                diag = {{"range", d.range},
-                        {"severity", 1},
-                        {"source", "QVflow"},
-                        {"message", cp437_text(qv::doubly_defined_message(d.name))}};
-            } else {
-                continue;
-            }
-            diag["relatedInformation"] =
-                json::array({{{"location", {{"uri", f.entry->src.uri}, {"range", f.def->range}}}, {"message", "first defined here"}}});
-            diags.push_back(std::move(diag));
-            added = true;
-        }
-        if (added)
-            std::stable_sort(diags.begin(), diags.end(),
-                             [](const json& x, const json& y) { return start_line(x["range"]) < start_line(y["range"]); });
-    }
+    for (const auto& [p, e] : entries_) out.push_back(published(*e, &first));
     return out;
 }
 

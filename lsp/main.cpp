@@ -4,7 +4,9 @@
 //
 // Before each message is handled, every whole message already waiting on
 // standard input is read (without waiting for more) and queued, so that a
-// cancellation that has arrived takes back a request still queued.
+// cancellation that has arrived takes back a request still queued.  What a
+// message's handling sends is written as it is made (the diagnostics of
+// each file as it is analysed at the start), not when the handling ends.
 #include <poll.h>
 #include <unistd.h>
 
@@ -49,6 +51,10 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     lsp::start_pc_layer();
     lsp::Server server;
+    bool write_failed = false;
+    server.set_sink([&](const std::string& out) {
+        if (!write_failed && !write_all(lsp::frame(out))) write_failed = true;
+    });
     lsp::FrameReader reader([](char* buf, std::size_t n) -> std::size_t {
         for (;;) {
             const ssize_t got = ::read(0, buf, n);
@@ -105,7 +111,8 @@ int main(int argc, char** argv) {
             continue;
         }
         for (const std::string& out : server.handle_next())
-            if (!write_all(lsp::frame(out))) return 1;
+            if (write_failed || !write_all(lsp::frame(out))) return 1;
+        if (write_failed) return 1;
         if (server.exited()) return server.exit_status();
     }
 }

@@ -142,10 +142,31 @@ std::string Server::error_reply(int error_code, std::string_view message) {
     return dump(error_object(nullptr, error_code, message));
 }
 
-Server::Server() = default;
+Server::Server() {
+    ws_.set_progress([this](const Published& p) { stream(p); });
+}
+
+void Server::stream(const Published& p) {
+    if (!out_) return;
+    const auto was = published_.find(p.uri);
+    if (was == published_.end() ? p.diagnostics.empty() : was->second == p.diagnostics) return;
+    std::string msg = dump(notification("textDocument/publishDiagnostics", {{"uri", p.uri}, {"diagnostics", p.diagnostics}}));
+    published_[p.uri] = p.diagnostics;
+    streamed_.insert(p.uri);
+    if (!sink_) {
+        out_->push_back(std::move(msg));
+        return;
+    }
+    for (const std::string& m : *out_) sink_(m);
+    out_->clear();
+    sink_(msg);
+}
 
 void Server::publish(std::vector<std::string>& out, const std::vector<std::string>& always) {
-    const auto forced = [&](const std::string& uri) { return std::find(always.begin(), always.end(), uri) != always.end(); };
+    // A document published as it was analysed has had its publish.
+    const auto forced = [&](const std::string& uri) {
+        return std::find(always.begin(), always.end(), uri) != always.end() && !streamed_.count(uri);
+    };
     const auto send = [&](const std::string& uri, const json& diags) {
         out.push_back(dump(notification("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", diags}})));
     };
@@ -225,7 +246,19 @@ std::vector<std::string> Server::handle_next() {
         out.push_back(dump(error_object(in.msg["id"], code::request_cancelled, "request cancelled")));
         return out;
     }
+    struct Handling {
+        Server& s;
+        Handling(Server& server, std::vector<std::string>& out) : s(server) {
+            s.out_ = &out;
+            s.streamed_.clear();
+        }
+        ~Handling() {
+            s.out_ = nullptr;
+            s.streamed_.clear();
+        }
+    };
     try {
+        const Handling handling(*this, out);
         dispatch(in.msg, out);
     } catch (const std::exception& e) {
         // Whatever went wrong is this message's alone: a request gets an

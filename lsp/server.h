@@ -9,8 +9,10 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,7 +51,11 @@ std::optional<std::string> uri_path(std::string_view uri);
 // - The diagnostics of every source are published once at that start
 //   (those that have any), then after each change for the document changed
 //   and for every other source whose diagnostics the change altered; a
-//   source that goes away gets an empty list.
+//   source that goes away gets an empty list.  Where many files are
+//   analysed at once (the start, the workspace read again), each file's are
+//   published as soon as it is analysed, as far as the file alone tells
+//   them, and once all are in, those of the files that a function defined
+//   in another one changes are published again.
 // - Settings come from initializationOptions and
 //   workspace/didChangeConfiguration, under "qvflow" or flat; a message
 //   that names none of them leaves them as they are, one that names some
@@ -63,6 +69,10 @@ public:
     // The messages to send for one message received (its JSON text): it is
     // queued, and everything queued is handled.
     std::vector<std::string> handle(std::string_view body);
+    // Where the messages go as they are made, those before them first:
+    // with one, what handle and handle_next return is only what comes after
+    // the last message sent there.
+    void set_sink(std::function<void(const std::string&)> sink) { sink_ = std::move(sink); }
     // A message read, queued (a cancellation is acted on here).
     void enqueue(std::string_view body);
     bool queued() const { return !queue_.empty(); }
@@ -95,10 +105,16 @@ private:
     std::vector<std::string> folders_;
     Settings settings_;
     std::map<std::string, nlohmann::json> published_;  // by URI
+    std::function<void(const std::string&)> sink_;
+    std::vector<std::string>* out_ = nullptr;  // of the message being handled
+    std::set<std::string> streamed_;            // URIs published as analysed, for that message
 
     void dispatch(const nlohmann::json& msg, std::vector<std::string>& out);
     void load(std::vector<std::string>& out);
     void publish(std::vector<std::string>& out, const std::vector<std::string>& always = {});
+    // A source's diagnostics as it is analysed, published at once when they
+    // are not what was published last.
+    void stream(const Published& p);
 };
 
 }  // namespace lsp

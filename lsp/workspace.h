@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -102,6 +103,9 @@ struct Published {
 //   kept from run to run: a change puts the one file changed on it.
 // - A file is on the disk as the editor holds it (UTF-8 made code page
 //   437) while it is open, else with the host's bytes as they are.
+// - What is analysed at once (the workspace read again, the folder of a
+//   file opened without workspace folders) is analysed open documents
+//   first (the one opened first of all), then in the sources' order.
 // - A file whose name has no extension is kept but not analysed: QVflow
 //   would look for it with ".TEM" added.
 // - A file that comes or goes re-analyses, beside itself, the sources with
@@ -175,6 +179,14 @@ public:
 
     // The diagnostics of every source, in the order of the sources.
     std::vector<Published> diagnostics() const;
+    // Called as each source is analysed while many are (reload, and the
+    // folder of a file opened without workspace folders), with its
+    // diagnostics as far as the sources analysed by then tell: those of
+    // its functions' first definitions found among them.  As the sources
+    // are analysed in their order (after the open documents), only an
+    // open document's can differ from what diagnostics() gives once all
+    // are in.
+    void set_progress(std::function<void(const Published&)> progress) { progress_ = std::move(progress); }
 
     // The host path of a DOS path an analysis names, or empty.
     std::string host_path(std::string_view dos_path) const;
@@ -184,6 +196,8 @@ public:
 
 private:
     struct Entry;
+    struct First;  // a function's first definition in the sources' order
+    using Firsts = std::unordered_map<std::string_view, First>;
     Encoding encoding_ = Encoding::utf16;
     Settings settings_;
     std::vector<std::string> folders_;
@@ -192,16 +206,27 @@ private:
     std::map<std::string, std::string> host_folders_;         // DOS folder name (upper case) -> host folder
     std::vector<std::string> scanned_;                        // host folders read, not below
     long long runs_ = 0;
+    std::function<void(const Published&)> progress_;
+    // While many are analysed: the first definitions among the sources
+    // analysed by then.
+    std::unique_ptr<Firsts> bulk_first_;
 
     std::string tem_folder() const;
     std::string lib_folder() const;
     const std::string& dos_folder(const std::string& host_folder);
     bool in_workspace(const std::string& path) const;
     void scan_folder(const std::string& folder, bool below, std::size_t& files, std::size_t& folders);
-    void scan_open_folder(const std::string& path);
+    std::vector<std::string> scan_open_folder(const std::string& path);
     Entry& put_source(const std::string& path);
     void write(Entry& e);
     void analyse(Entry& e);
+    // Many to be analysed (analyse_one_of_many each, then end_many).
+    void begin_many(const std::vector<Entry*>& todo);
+    void analyse_one_of_many(Entry& e);
+    void end_many();
+    // The source's diagnostics with the functions' first definitions
+    // (those of the source alone without them).
+    Published published(const Entry& e, const Firsts* first) const;
     void remove(const std::string& path);
     void file_set_changed(const std::string& path);
     void rebuild_disk();

@@ -371,6 +371,51 @@ TEST(ServerWorkspace, FoldersAddedAndRemoved) {
     EXPECT_TRUE(t.send(Client::notification("workspace/didChangeWorkspaceFolders", {{"event", 3}})).empty());
 }
 
+// With a sink, each file's diagnostics go out as the file is analysed,
+// not when the whole workspace is; an open document's, analysed first, are
+// published again once all files are in when another file defines one of
+// its functions too.
+TEST(ServerWorkspace, PublishedAsEachFileIsAnalysed) {
+    TempDir root;
+    root.write("A.TLB", library("Else\r\n", "G"));
+    root.write("B.TLB", library("", "G") + library("Endif\r\n", "H"));
+    root.write("C.TLB", library("Enddo\r\n"));
+    const std::string a = root.uri("A.TLB"), b = root.uri("B.TLB"), c = root.uri("C.TLB");
+    Client t;
+    struct Sent {
+        std::string uri;
+        long long runs;  // files analysed when it was sent
+        std::vector<Seen> diagnostics;
+    };
+    std::vector<Sent> sent;
+    t.server.set_sink([&](const std::string& m) {
+        const json j = json::parse(m);
+        if (j.value("method", "") == "textDocument/publishDiagnostics")
+            sent.push_back({j["params"]["uri"], t.server.workspace().runs(), seen(j["params"]["diagnostics"])});
+    });
+    const long long before = t.server.workspace().runs();
+    // What comes after the last message sent there is handed back.
+    auto out = t.initialize({{"rootUri", "file://" + root.dir()}});
+    EXPECT_TRUE(published(out).empty());
+    ASSERT_EQ(sent.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(sent[i].runs - before, static_cast<long long>(i) + 1) << sent[i].uri;
+    const std::vector<Seen> b_all{{1, 9, 10, "Doubly-defined function:G"}, {6, 0, 5, "Endif has no matching If"}};
+    EXPECT_EQ(sent[0].uri, a);
+    EXPECT_EQ(sent[1].uri, b);
+    EXPECT_EQ(sent[1].diagnostics, b_all);
+    EXPECT_EQ(sent[2].uri, c);
+
+    t.send(Client::open(b, library("", "G") + library("Endif\r\n", "H")));
+    sent.clear();
+    out = t.send(Client::notification("workspace/didChangeConfiguration", {{"settings", {{"indent", 4}}}}));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].uri, b);
+    EXPECT_EQ(sent[0].diagnostics, (std::vector<Seen>{{6, 0, 5, "Endif has no matching If"}}));
+    const auto p = published(out);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(seen(p.at(b)), b_all);
+}
+
 TEST(UriPath, FileUrisOnly) {
     struct Case {
         const char* uri;

@@ -133,6 +133,39 @@ TEST(Workspace, DosPathsMapBackToTheHost) {
     }
 }
 
+// Many analysed at once, the open documents first (the one opened first of
+// all); what progress says of a source that is not open is what the
+// workspace's diagnostics give once all are in.
+TEST(Workspace, ManyAnalysedOpenDocumentsFirst) {
+    pc::testing::Harness h(pc::Config{}, pc::DiskSide::memory);
+    TempDir root;
+    root.write("A.TLB", library("", "G"));
+    root.write("B.TLB", library("", "G"));
+    root.write("C.TLB", library("Else\r\n"));
+    lsp::Workspace w;
+    std::vector<lsp::Published> told;
+    w.set_progress([&](const lsp::Published& p) { told.push_back(p); });
+    const auto order = [&] {
+        std::string names;
+        for (const lsp::Published& p : told) names += p.uri.substr(p.uri.size() - 5, 1);
+        return names;
+    };
+    // No workspace folder: the folder of the file opened, it first.
+    w.reload({}, {});
+    w.open(root.path("C.TLB"), root.uri("C.TLB"), library(""));
+    EXPECT_EQ(order(), "CAB");
+    told.clear();
+    w.reload({root.dir()}, {});
+    EXPECT_EQ(order(), "CAB");
+    const std::vector<lsp::Published> all = w.diagnostics();
+    ASSERT_EQ(all.size(), 3u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(told[i + 1].uri, all[i].uri);
+        EXPECT_EQ(told[i + 1].diagnostics, all[i].diagnostics);
+    }
+    EXPECT_EQ(all[1].diagnostics.size(), 1u);  // B's G
+}
+
 TEST(Workspace, ReindentedText) {
     pc::testing::Harness h(pc::Config{}, pc::DiskSide::memory);
     lsp::Workspace w;
