@@ -136,7 +136,11 @@ private:
 // The range of a token of the analysis (line 1 and up, the file's own
 // lines as an editor run gives them; col -1 for the whole line) in the
 // client's units.
-json range_of(const Lines& lines, int line, int col, int len, Encoding enc) {
+struct Range {
+    int line, from, to;  // 0-based, on one line
+};
+
+Range range_on(const Lines& lines, int line, int col, int len, Encoding enc) {
     const int l = std::max(line - 1, 0);
     const std::string_view lt = lines.line(l);
     int from = 0, to = 0;
@@ -146,7 +150,15 @@ json range_of(const Lines& lines, int line, int col, int len, Encoding enc) {
         from = units_before(lt, col, enc);
         to = units_before(lt, col + std::max(len, 0), enc);
     }
-    return {{"start", {{"line", l}, {"character", from}}}, {"end", {{"line", l}, {"character", to}}}};
+    return {l, from, to};
+}
+
+json range_json(const Range& r) {
+    return {{"start", {{"line", r.line}, {"character", r.from}}}, {"end", {{"line", r.line}, {"character", r.to}}}};
+}
+
+json range_of(const Lines& lines, int line, int col, int len, Encoding enc) {
+    return range_json(range_on(lines, line, col, len, enc));
 }
 
 int start_line(const json& range) { return range["start"]["line"].get<int>(); }
@@ -184,8 +196,7 @@ struct Workspace::Entry {
     struct Def {
         std::string key;   // the stored name in upper case
         std::string name;  // as stored (code page 437)
-        int line;          // of the range's start
-        json range;
+        Range range;
         std::optional<json> twice;
     };
     std::vector<Def> defs;
@@ -313,11 +324,10 @@ void Workspace::analyse(Entry& e) {
     for (const qv::DefSite& d : a.definitions) {
         if (d.file != 0 || d.tem_own || d.name < 0 || static_cast<std::size_t>(d.name) >= a.names.size()) continue;
         const std::string& stored = a.name(d.name);
-        json range = range_of(lines, d.line, d.col, d.len, encoding_);
-        const int line = start_line(range);
-        e.defs.push_back({pc::ascii_upper(stored), stored, line, std::move(range), {}});
+        e.defs.push_back({pc::ascii_upper(stored), stored, range_on(lines, d.line, d.col, d.len, encoding_), {}});
     }
-    std::stable_sort(e.defs.begin(), e.defs.end(), [](const Entry::Def& x, const Entry::Def& y) { return x.line < y.line; });
+    std::stable_sort(e.defs.begin(), e.defs.end(),
+                     [](const Entry::Def& x, const Entry::Def& y) { return x.range.line < y.range.line; });
     const std::string twice = qv::doubly_defined_message("");
     for (const qv::Diag& d : a.messages) {
         if (d.file != 0) continue;
@@ -331,7 +341,7 @@ void Workspace::analyse(Entry& e) {
             Entry::Def* def = nullptr;
             const int line = start_line(diag["range"]);
             for (Entry::Def& x : e.defs)
-                if (x.line == line && !x.twice) def = &x;
+                if (x.range.line == line && !x.twice) def = &x;
             if (def) {
                 def->twice = std::move(diag);
                 continue;
@@ -632,7 +642,7 @@ Published Workspace::published(const Entry& e, const Firsts* first) const {
         if (d.twice) {
             diag = *d.twice;
         } else if (first_here) {
-            diag = {{"range", d.range},
+            diag = {{"range", range_json(d.range)},
                     {"severity", 1},
                     {"source", "QVflow"},
                     {"message", cp437_text(qv::doubly_defined_message(d.name))}};
@@ -640,7 +650,7 @@ Published Workspace::published(const Entry& e, const Firsts* first) const {
             continue;
         }
         diag["relatedInformation"] =
-            json::array({{{"location", {{"uri", f.entry->src.uri}, {"range", f.def->range}}}, {"message", "first defined here"}}});
+            json::array({{{"location", {{"uri", f.entry->src.uri}, {"range", range_json(f.def->range)}}}, {"message", "first defined here"}}});
         diags.push_back(std::move(diag));
         added = true;
     }

@@ -75,6 +75,17 @@ FileLines file_lines;
 // no line was cut and none held a tab.
 std::vector<ReadLine> read_lines(std::string_view bytes, std::size_t line_chars) {
     std::vector<ReadLine> lines;
+    // Most files: no tab, no Ctrl-Z and every line shorter than the line
+    // buffer, so each line read is the file's line of its number.
+    if (bytes.find_first_of("\t\x1A") == std::string_view::npos) {
+        bool short_lines = true;
+        for (std::size_t b = 0; short_lines && b < bytes.size();) {
+            const std::size_t e = std::min(bytes.find_first_of("\r\n", b), bytes.size());
+            short_lines = e - b < line_chars;
+            b = e + 1;
+        }
+        if (short_lines) return lines;
+    }
     bool moved = false;
     int line = 1;
     int at = 0;  // byte of the file's line
@@ -220,10 +231,13 @@ void keep_def(int name, int file, int line, bool tem_own) {
 
 void keep_line(std::string_view margin, std::string_view text) {
     if (!run_state.page || scan.cur_file < 0) return;
-    if (run_state.editor) editor_line_end();
+    // An editor's run keeps the line's tokens, not the listing line.
+    if (run_state.editor) {
+        editor_line_end();
+        return;
+    }
     // A line longer than the line buffer goes on as the next line with the
-    // next number, so the numbers and the kept lines stay in step (an
-    // editor's run puts them in the file's lines at the file's end).
+    // next number, so the numbers and the kept lines stay in step.
     auto n = static_cast<std::size_t>(scan.src_line);
     if (n == 0) return;
     FileKept& f = kept_file();
@@ -322,9 +336,13 @@ void keep_line_tokens() {
     std::vector<Token>& pending = editor_kept.line_tokens;
     if (pending.empty()) return;
     if (scan.cur_file >= 0) {
-        std::stable_sort(pending.begin(), pending.end(), [](const Token& a, const Token& b) {
+        // A line's few tokens, nearly in order: sorted in place, those of
+        // one place in the order kept.
+        const auto before = [](const Token& a, const Token& b) {
             return a.at.line != b.at.line ? a.at.line < b.at.line : a.at.col < b.at.col;
-        });
+        };
+        for (std::size_t i = 1; i < pending.size(); ++i)
+            for (std::size_t j = i; j > 0 && before(pending[j], pending[j - 1]); --j) std::swap(pending[j], pending[j - 1]);
         std::vector<Token>& kept = kept_file().tokens;
         for (const Token& t : pending) {
             if (!kept.empty()) {
@@ -343,8 +361,13 @@ void keep_file_lines(const std::string& path) {
     std::string bytes;
     const int h = pc::dos_open(path.c_str(), pc::read_only);
     if (h < 0) return;
-    char buf[4096];
-    for (int n; (n = pc::dos_read(h, buf, sizeof buf)) > 0;) bytes.append(buf, static_cast<std::size_t>(n));
+    constexpr std::size_t block = 1 << 16;
+    for (int n = 1; n > 0;) {
+        const std::size_t at = bytes.size();
+        bytes.resize(at + block);
+        n = pc::dos_read(h, bytes.data() + at, static_cast<unsigned>(block));
+        bytes.resize(at + static_cast<std::size_t>(std::max(n, 0)));
+    }
     pc::dos_close(h);
     file_lines.read = read_lines(bytes, line_cap - 1);
 }
@@ -391,13 +414,6 @@ void keep_file_end(int line_count) {
         put_back(read, b.to);
     }
     put_back(read, f.line_count);
-    // Each of the file's lines keeps its first part as the listing shows
-    // it; the rest of a line too long for the line buffer, which the
-    // listing shows as lines of their own, is not kept.
-    std::vector<KeptLine> lines(f.lines.empty() ? 0 : static_cast<std::size_t>(f.line_count));
-    for (std::size_t i = 0; i < f.lines.size() && i < read.size(); ++i)
-        if (read[i].offset == 0) lines[static_cast<std::size_t>(read[i].line) - 1] = std::move(f.lines[i]);
-    f.lines = std::move(lines);
 }
 
 }  // namespace qv

@@ -121,9 +121,8 @@ struct VarSection {
 // going on as the next line with the next number, as the DOS listing
 // numbers them.
 struct FileKept {
-    // lines[i] is line i + 1.  Editor runs keep, for each of the file's
-    // lines, the listing line of its first part (the rest of a line too
-    // long for the line buffer, listed as lines of their own, is left out).
+    // lines[i] is line i + 1 (none in editor runs, whose features read the
+    // file's own text).
     std::vector<KeptLine> lines;
     std::vector<LineRef> refs;    // in the order met
     // Editor runs only, in the order met.

@@ -341,10 +341,8 @@ TEST_F(EditorRun, LinesLongerThanTheLineBufferAreTheFilesLines) {
     EXPECT_EQ(z.at.line, 10);
     EXPECT_EQ(z.at.col, 261);
 
-    // A kept line for each of the file's lines: its first part.
-    ASSERT_EQ(a.kept[0].lines.size(), 13u);
-    EXPECT_EQ(a.kept[0].lines[3].text, "Endif");
-    EXPECT_EQ(a.kept[0].lines[6].text, "x = " + std::string(251, 'c'));
+    // The listing's lines are not kept: the editor has the file's own.
+    EXPECT_TRUE(a.kept[0].lines.empty());
 }
 
 // A tab before the cut moves it to an earlier byte of the line; a tab on
