@@ -4,8 +4,8 @@
 // (every whole message already read is queued before the next is
 // answered, so that a cancellation meets its request in the queue; now
 // and then the rest of the input is "not there yet").  Every message goes
-// into a server with QVflow's real analysis.  Each answer must be a
-// JSON-RPC 2.0 message.
+// into a server with QVflow's real analysis.  Each message the server
+// sends must be a JSON-RPC 2.0 message.
 //
 // The server reads the host's files of its workspace folders and of its
 // template and library directories.  So that no input makes it read the
@@ -26,6 +26,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lsp/check.h"
 #include "lsp/framing.h"
 #include "lsp/server.h"
 
@@ -135,6 +136,7 @@ void check_answer(const std::string& out) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     make_scratch();
+    lsp::start_pc_layer();
     return 0;
 }
 
@@ -151,6 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return k;
     });
     lsp::Server server;
+    // As the program writes them: each message as it is made.
+    server.set_sink(check_answer);
     std::string body;
     // Whether a frame read lets the run go on.
     const auto take = [&](lsp::Frame f) {
