@@ -47,7 +47,6 @@ DosLineReader::DosLineReader(int handle, AtEnd at_end, std::size_t buffer)
 
 void DosLineReader::start(int handle) {
     fd_ = handle;
-    buf_.resize(buffer_);
     pos_ = len_ = 0;
     done_ = false;
 }
@@ -55,6 +54,8 @@ void DosLineReader::start(int handle) {
 int DosLineReader::get() {
     if (pos_ >= len_) {
         if (fd_ < 0) return -1;
+        // The buffer made at the first read, and kept for the next files.
+        if (buf_.size() != buffer_) buf_.resize(buffer_);
         int n = dos_read(fd_, buf_.data(), static_cast<unsigned>(buf_.size()));
         if (n <= 0) {
             fd_ = -1;  // the end (a read error ends the file as well)

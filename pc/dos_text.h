@@ -24,7 +24,8 @@ public:
     enum class AtEnd { nothing, empty_line };
 
     // `buffer` bytes are read from the file at a time: 4,096 as DOS
-    // programs do, or more for a program that reads large files.
+    // programs do, or more for a program that reads large files (the
+    // buffer made at the first read).
     explicit DosLineReader(int handle = -1, AtEnd at_end = AtEnd::nothing, std::size_t buffer = 4096);
     // A new file on `handle`: what was buffered of the last one is dropped.
     void start(int handle);

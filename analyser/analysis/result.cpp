@@ -77,10 +77,12 @@ std::vector<ReadLine> read_lines(std::string_view bytes, std::size_t line_chars)
     std::vector<ReadLine> lines;
     // Most files: no tab, no Ctrl-Z and every line shorter than the line
     // buffer, so each line read is the file's line of its number.
-    if (bytes.find_first_of("\t\x1A") == std::string_view::npos) {
+    // (A line is taken here to run from line feed to line feed, a carriage
+    // return counted in: at most longer than the reader has it.)
+    if (bytes.find('\t') == std::string_view::npos && bytes.find('\x1A') == std::string_view::npos) {
         bool short_lines = true;
         for (std::size_t b = 0; short_lines && b < bytes.size();) {
-            const std::size_t e = std::min(bytes.find_first_of("\r\n", b), bytes.size());
+            const std::size_t e = std::min(bytes.find('\n', b), bytes.size());
             short_lines = e - b < line_chars;
             b = e + 1;
         }
@@ -355,21 +357,23 @@ void keep_line_tokens() {
     pending.clear();
 }
 
-void keep_file_lines(const std::string& path) {
+void keep_file_lines(int h) {
     if (!run_state.editor || scan.cur_file < 0) return;
     file_lines = FileLines{scan.cur_file};
-    std::string bytes;
-    const int h = pc::dos_open(path.c_str(), pc::read_only);
-    if (h < 0) return;
-    constexpr std::size_t block = 1 << 16;
-    for (int n = 1; n > 0;) {
-        const std::size_t at = bytes.size();
-        bytes.resize(at + block);
-        n = pc::dos_read(h, bytes.data() + at, static_cast<unsigned>(block));
-        bytes.resize(at + static_cast<std::size_t>(std::max(n, 0)));
-    }
-    pc::dos_close(h);
-    file_lines.read = read_lines(bytes, line_cap - 1);
+    // Read in one go into a buffer kept from file to file (and on, should
+    // the file be longer than its size said).
+    static std::string bytes;
+    const long size = pc::dos_seek(h, 0, 2);
+    bytes.resize(static_cast<std::size_t>(std::max(size, 0L)) + 1);
+    std::size_t got = 0;
+    if (size >= 0 && pc::dos_seek(h, 0, 0) == 0)
+        for (int n = 1; n > 0; got += static_cast<std::size_t>(std::max(n, 0))) {
+            if (got == bytes.size()) bytes.resize(2 * bytes.size());
+            n = pc::dos_read(h, bytes.data() + got, static_cast<unsigned>(std::min<std::size_t>(bytes.size() - got, 1u << 30)));
+        }
+    pc::dos_seek(h, 0, 0);
+    file_lines.read = read_lines(std::string_view(bytes.data(), got), line_cap - 1);
+    if (bytes.size() > (1u << 22)) std::string().swap(bytes);  // not kept for a very large one
 }
 
 int file_line(int line) {

@@ -183,10 +183,11 @@ void keep_builtin(std::string_view written);
 // another (the one that starts first stays).
 void keep_line_tokens();
 // The start of the current file: where each line the scanner reads will
-// stand among the lines of the file at `path` (its bytes read apart from
-// the scanner's reading).  The scanner reads a tab as blanks and a line
-// longer than its line buffer as lines of their own, numbered on.
-void keep_file_lines(const std::string& path);
+// stand among the file's lines, its bytes read through `handle` before the
+// scanner reads any (the handle put back at the file's start).  The
+// scanner reads a tab as blanks and a line longer than its line buffer as
+// lines of their own, numbered on.
+void keep_file_lines(int handle);
 // The file's own line that holds line `line` of the current file as the
 // scanner reads it (editor runs; else the line itself).
 int file_line(int line);

@@ -922,7 +922,19 @@ void show_msg(bool force) {
 
 // ---- One file ----------------------------------------------------------------------
 
-void reset_scanner() { scan = ScanState{}; }
+namespace {
+
+// A fresh state for the next file, its reader's buffer the one already made.
+void fresh_scan() {
+    LineReader rd = std::move(scan.rd);
+    scan = ScanState{};
+    scan.rd = std::move(rd);
+    scan.rd.start(-1);
+}
+
+}  // namespace
+
+void reset_scanner() { fresh_scan(); }
 
 void analyse_file(int file) {
     const std::string path = file_list[static_cast<std::size_t>(file)];
@@ -960,12 +972,12 @@ void analyse_file(int file) {
             common_exit(1);
         }
     }
-    ScanState fresh;
-    scan = std::move(fresh);
+    fresh_scan();
     scan.cur_file = file;
     scan.cur_path = path;
+    // An editor's run reads the file first on its own (then from its start).
+    if (run_state.editor) keep_file_lines(fd);
     scan.rd.start(fd);
-    if (run_state.editor) keep_file_lines(path);
     if (is_tem(path)) {
         scan.file_kind = kind_tem;
         cur_func = intern(path, nullptr, true);
