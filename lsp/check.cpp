@@ -1,5 +1,8 @@
 #include "lsp/check.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "analyser/driver.h"
 #include "pc/console.h"
 #include "pc/cp437.h"
@@ -47,6 +50,10 @@ std::string cp437_text(std::string_view bytes) {
     // The ASCII between two bytes from 80h taken a run at a time.
     for (std::size_t i = 0; i < bytes.size();) {
         std::size_t j = i;
+        for (std::uint64_t w; j + 8 <= bytes.size(); j += 8) {
+            std::memcpy(&w, bytes.data() + j, 8);
+            if (w & 0x8080808080808080u) break;
+        }
         while (j < bytes.size() && static_cast<unsigned char>(bytes[j]) < 0x80) ++j;
         out.append(bytes.data() + i, j - i);
         if (j == bytes.size()) break;

@@ -184,7 +184,24 @@ struct Workspace::Entry {
     // The host's bytes of a file of the workspace, when it has them: what
     // the file goes back to when the editor closes it.
     std::optional<std::string> host;
-    std::string bytes;  // on the disk in memory (code page 437)
+    // On the disk in memory (code page 437): the host's bytes themselves
+    // while the file is not open and has them (as_host), else bytes.
+    bool as_host = false;
+    std::string bytes;
+    const std::string& disk() const { return as_host ? *host : bytes; }
+    void take_host() {
+        as_host = true;
+        std::string().swap(bytes);
+    }
+    void take_bytes(std::string b) {
+        as_host = false;
+        bytes = std::move(b);
+    }
+    // The host's bytes replaced: what is on the disk stays.
+    void set_host(std::optional<std::string> h) {
+        if (as_host) take_bytes(*host);
+        host = std::move(h);
+    }
     bool on_disk = false;
     std::string dos_path;  // as the last run was given it
     bool analysed = false;
@@ -269,8 +286,8 @@ void Workspace::scan_folder(const std::string& folder, bool below, std::size_t& 
         if (!bytes) continue;
         Entry& e = put_source(path);
         e.host = std::move(bytes);
-        e.bytes = *e.host;
-        e.src.text = cp437_text(e.bytes);
+        e.take_host();
+        e.src.text = cp437_text(*e.host);
     }
     std::sort(subfolders.begin(), subfolders.end());
     for (const std::string& sub : subfolders) scan_folder(sub, true, files, folders);
@@ -278,7 +295,7 @@ void Workspace::scan_folder(const std::string& folder, bool below, std::size_t& 
 
 void Workspace::write(Entry& e) {
     const std::string& dos = dos_folder(folder_of(e.src.path));
-    e.on_disk = pc::put_file(dos + "/" + name_of(e.src.path), e.bytes);
+    e.on_disk = pc::put_file(dos + "/" + name_of(e.src.path), e.disk());
 }
 
 void Workspace::rebuild_disk() {
@@ -356,7 +373,7 @@ void Workspace::analyse(Entry& e) {
             e.own.push_back({{"range", range_of(lines, r.line, r.col, r.len, encoding_)},
                              {"severity", 2},
                              {"source", "QVflow"},
-                             {"message", what + cp437_text(token_of(e.bytes, r)) + "\""}});
+                             {"message", what + cp437_text(token_of(e.disk(), r)) + "\""}});
         }
     std::stable_sort(e.own.begin(), e.own.end(),
                      [](const json& x, const json& y) { return start_line(x["range"]) < start_line(y["range"]); });
@@ -382,7 +399,7 @@ void Workspace::file_set_changed(const std::string& path) {
         bool hit = false;
         for (const qv::LineRef& r : e->src.analysis.kept[0].refs) {
             if (r.kind != qv::kind_tem_load && r.kind != qv::kind_lib_load) continue;
-            std::string token = token_of(e->bytes, r);
+            std::string token = token_of(e->disk(), r);
             token = pc::ascii_upper(token.substr(std::min(token.find_last_of("\\:") + 1, token.size())));
             token.erase(std::min(token.find('.'), token.size()));
             while (!token.empty() && token.back() == ' ') token.pop_back();
@@ -469,7 +486,7 @@ void Workspace::reload(std::vector<std::string> folders, Settings settings) {
         e.src.open = true;
         e.src.uri = o.uri;
         e.src.text = o.text;
-        e.bytes = utf8_to_cp437(o.text);
+        e.take_bytes(utf8_to_cp437(o.text));
     }
     std::vector<Entry*> todo;
     todo.reserve(entries_.size());
@@ -495,8 +512,10 @@ void Workspace::open(const std::string& path, const std::string& uri, std::strin
     const bool stands = !is_new && e.on_disk && e.analysed && text == e.src.text;
     if (!stands) {
         e.src.text = std::move(text);
-        e.bytes = utf8_to_cp437(e.src.text);
+        e.take_bytes(utf8_to_cp437(e.src.text));
         write(e);
+    } else if (e.as_host) {
+        e.take_bytes(*e.host);  // the host's may change while it is open
     }
     if (come.empty()) {
         if (!stands) analyse(e);
@@ -517,7 +536,7 @@ bool Workspace::change(const std::string& path, std::string text) {
     if (it == entries_.end() || !it->second->src.open) return false;
     Entry& e = *it->second;
     e.src.text = std::move(text);
-    e.bytes = utf8_to_cp437(e.src.text);
+    e.take_bytes(utf8_to_cp437(e.src.text));
     write(e);
     analyse(e);
     return true;
@@ -534,9 +553,10 @@ bool Workspace::close(const std::string& path) {
     }
     e.src.open = false;
     e.src.uri = file_uri(path);
-    if (e.bytes == *e.host) return true;
-    e.bytes = *e.host;
-    e.src.text = cp437_text(e.bytes);
+    const bool same = e.disk() == *e.host;
+    e.take_host();
+    if (same) return true;
+    e.src.text = cp437_text(*e.host);
     write(e);
     analyse(e);
     return true;
@@ -545,7 +565,7 @@ bool Workspace::close(const std::string& path) {
 void Workspace::save(const std::string& path, const std::optional<std::string>& text) {
     const auto it = entries_.find(path);
     if (it == entries_.end()) return;
-    if (in_workspace(path)) it->second->host = read_host(path);
+    if (in_workspace(path)) it->second->set_host(read_host(path));
     if (text && it->second->src.open && *text != it->second->src.text) change(path, *text);
 }
 
@@ -555,7 +575,7 @@ void Workspace::host_changed(const std::string& path, int type) {
     if (type == 3) {
         if (it == entries_.end()) return;
         if (it->second->src.open) {
-            it->second->host.reset();
+            it->second->set_host(std::nullopt);
             return;
         }
         remove(path);
@@ -567,18 +587,20 @@ void Workspace::host_changed(const std::string& path, int type) {
     if (!bytes) return;
     if (it != entries_.end()) {
         Entry& e = *it->second;
-        e.host = std::move(bytes);
-        if (e.src.open || e.bytes == *e.host) return;
-        e.bytes = *e.host;
-        e.src.text = cp437_text(e.bytes);
+        e.set_host(std::move(bytes));
+        if (e.src.open) return;
+        const bool same = e.disk() == *e.host;
+        e.take_host();
+        if (same) return;
+        e.src.text = cp437_text(*e.host);
         write(e);
         analyse(e);
         return;
     }
     Entry& e = put_source(path);
     e.host = std::move(bytes);
-    e.bytes = *e.host;
-    e.src.text = cp437_text(e.bytes);
+    e.take_host();
+    e.src.text = cp437_text(*e.host);
     write(e);
     analyse(e);
     file_set_changed(path);
@@ -619,7 +641,7 @@ std::string Workspace::host_path(std::string_view dos_path) const {
 std::optional<std::string> Workspace::reindent(const Source& s) const {
     const auto it = entries_.find(s.path);
     if (it == entries_.end()) return std::nullopt;
-    const std::optional<std::string> copy = reindent_file(it->second->bytes, settings_.indent, name_of(s.path));
+    const std::optional<std::string> copy = reindent_file(it->second->disk(), settings_.indent, name_of(s.path));
     if (!copy) return std::nullopt;
     return cp437_text(*copy);
 }
