@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -115,9 +117,21 @@ class Lines {
 public:
     explicit Lines(std::string_view text) : text_(text) {
         starts_.push_back(0);
-        for (std::size_t i = 0; i < text.size(); ++i)
+        constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+        const auto has = [&](std::uint64_t w, char c) {
+            const std::uint64_t x = w ^ (ones * static_cast<unsigned char>(c));
+            return ((x - ones) & ~x & highs) != 0;
+        };
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            // Eight bytes at a time past those without a line end.
+            for (std::uint64_t w; i + 8 <= text.size(); i += 8) {
+                std::memcpy(&w, text.data() + i, 8);
+                if (has(w, '\n') || has(w, '\r')) break;
+            }
+            if (i >= text.size()) break;
             if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
                 starts_.push_back(i + 1);
+        }
     }
     // Line l (0-based) without its end; empty beyond the last.
     std::string_view line(int l) const {
