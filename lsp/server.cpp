@@ -155,6 +155,7 @@ void Server::stream(const Published& p) {
     streamed_.insert(p.uri);
     if (!sink_) {
         out_->push_back(std::move(msg));
+        streamed_out_ = out_->size();
         return;
     }
     for (const std::string& m : *out_) sink_(m);
@@ -251,6 +252,7 @@ std::vector<std::string> Server::handle_next() {
         Handling(Server& server, std::vector<std::string>& out) : s(server) {
             s.out_ = &out;
             s.streamed_.clear();
+            s.streamed_out_ = 0;
         }
         ~Handling() {
             s.out_ = nullptr;
@@ -262,8 +264,9 @@ std::vector<std::string> Server::handle_next() {
         dispatch(in.msg, out);
     } catch (const std::exception& e) {
         // Whatever went wrong is this message's alone: a request gets an
-        // error, and the server goes on with the next.
-        out.clear();
+        // error, and the server goes on with the next.  The diagnostics
+        // published as files were analysed stand (they count as sent).
+        out.resize(std::min(out.size(), streamed_out_));
         if (in.msg.contains("id") && valid_id(in.msg["id"]) && in.msg.contains("method"))
             out.push_back(dump(error_object(in.msg["id"], code::internal_error, std::string("internal error: ") + e.what())));
     }

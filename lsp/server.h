@@ -108,6 +108,7 @@ private:
     std::function<void(const std::string&)> sink_;
     std::vector<std::string>* out_ = nullptr;  // of the message being handled
     std::set<std::string> streamed_;            // URIs published as analysed, for that message
+    std::size_t streamed_out_ = 0;              // the messages of out_ up to the last of them
 
     void dispatch(const nlohmann::json& msg, std::vector<std::string>& out);
     void load(std::vector<std::string>& out);
