@@ -155,7 +155,8 @@ void keep_msg(std::string_view text, int line);
 // A definition on the current line (a function's name the current token).
 void keep_def(int name, int file, int line, bool tem_own);
 // The current line as the listing shows it: its margin (empty when none is
-// shown) and its text, trimmed.
+// shown) and its text, trimmed.  Editor runs keep the line's tokens here
+// instead (keep_line_tokens).
 void keep_line(std::string_view margin, std::string_view text);
 // A reference of the current line to a stored name; `written` is the name
 // as the line writes it (a view into the line for a call) or, for a load,
