@@ -18,6 +18,7 @@
 #include "analyser/analysis/scanner.h"
 #include "lsp/check.h"
 #include "lsp/server.h"
+#include "lsp/uri.h"
 #include "lsp/workspace.h"
 #include "pc/disk.h"
 #include "pc/dos.h"
@@ -75,25 +76,6 @@ std::optional<std::string> read_host(const std::string& path) {
     if (got > Workspace::max_file_bytes) return std::nullopt;
     bytes.resize(got);
     return bytes;
-}
-
-// A host path as a file:// URI: every byte but the unreserved ones and
-// "/" percent-encoded.
-std::string file_uri(const std::string& path) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string uri = "file://";
-    for (const char c : path) {
-        const auto b = static_cast<unsigned char>(c);
-        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~' || c == '/') {
-            uri += c;
-        } else {
-            uri += '%';
-            uri += hex[b >> 4];
-            uri += hex[b & 15];
-        }
-    }
-    return uri;
 }
 
 // The absolute, normal form of a host folder ("" stays ""), a relative one

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "analyser/analysis/names.h"
+#include "lsp/uri.h"
 #include "pc/cp437.h"
 #include "pc/utf8.h"
 
@@ -74,22 +75,6 @@ std::string_view name_of(const qv::Analysis& a, int id) {
 std::string file_name(std::string_view path) {
     const std::size_t slash = path.find_last_of("/\\:");
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-std::string file_uri(std::string_view path) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string uri = "file://";
-    for (const char c : path) {
-        const auto u = static_cast<unsigned char>(c);
-        if (std::isalnum(u) || std::string_view("/-._~").find(c) != std::string_view::npos) {
-            uri += c;
-        } else {
-            uri += '%';
-            uri += digits[u >> 4];
-            uri += digits[u & 15];
-        }
-    }
-    return uri;
 }
 
 const Source* document(const WorkspaceView& view, const json& params) {

@@ -25,8 +25,6 @@ std::string utf8(std::string_view cp437);
 std::string_view name_of(const qv::Analysis& a, int id);
 // The last name of a host path.
 std::string file_name(std::string_view path);
-// A file:// URI of a host path.
-std::string file_uri(std::string_view path);
 
 // The request's document (null when the workspace holds none of that URI)
 // and position; InvalidParams when the parameters lack them.

@@ -7,6 +7,7 @@
 
 #include "analyser/analysis/names.h"
 #include "lsp/feature_parts.h"
+#include "lsp/uri.h"
 
 namespace lsp::feat {
 

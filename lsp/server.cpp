@@ -24,13 +24,6 @@ json error_object(const json& id, int error_code, std::string_view message) {
 // A request's id: a number or a string.
 bool valid_id(const json& id) { return id.is_number_integer() || id.is_string(); }
 
-int hex(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // A position of the protocol, or none when it is not one.
 std::optional<Position> position(const json& j) {
     if (!j.is_object() || !j.contains("line") || !j.contains("character")) return std::nullopt;
@@ -110,33 +103,6 @@ void add_folders(const json& list, std::vector<std::string>& folders) {
 }
 
 }  // namespace
-
-std::optional<std::string> uri_path(std::string_view uri) {
-    constexpr std::string_view scheme = "file://";
-    if (uri.size() < scheme.size()) return std::nullopt;
-    for (std::size_t i = 0; i < scheme.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(uri[i])) != scheme[i]) return std::nullopt;
-    uri.remove_prefix(scheme.size());
-    // The authority: empty or localhost for a file of this machine.
-    const std::size_t slash = uri.find('/');
-    if (slash == std::string_view::npos) return std::nullopt;
-    const std::string_view host = uri.substr(0, slash);
-    if (!host.empty() && host != "localhost") return std::nullopt;
-    uri.remove_prefix(slash);
-    std::string path;
-    for (std::size_t i = 0; i < uri.size(); ++i) {
-        if (uri[i] == '%' && i + 2 < uri.size() && hex(uri[i + 1]) >= 0 && hex(uri[i + 2]) >= 0) {
-            path += static_cast<char>(hex(uri[i + 1]) * 16 + hex(uri[i + 2]));
-            i += 2;
-        } else if (uri[i] == '?' || uri[i] == '#') {
-            break;
-        } else {
-            path += uri[i];
-        }
-    }
-    if (path.find('\0') != std::string::npos) return std::nullopt;
-    return path;
-}
 
 std::string Server::error_reply(int error_code, std::string_view message) {
     return dump(error_object(nullptr, error_code, message));

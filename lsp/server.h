@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lsp/text.h"
+#include "lsp/uri.h"
 #include "lsp/workspace.h"
 
 namespace lsp {
@@ -35,9 +36,6 @@ inline constexpr int internal_error = -32603;
 inline constexpr int request_cancelled = -32800;
 }  // namespace code
 
-// The host path of a file:// URI (percent escapes decoded), or none for any
-// other URI.
-std::optional<std::string> uri_path(std::string_view uri);
 
 // The server.  Messages are queued as they are read and handled in order;
 // a $/cancelRequest takes back a request that is still queued (it is then
