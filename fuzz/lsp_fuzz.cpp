@@ -29,6 +29,7 @@
 #include "lsp/check.h"
 #include "lsp/framing.h"
 #include "lsp/server.h"
+#include "lsp/uri.h"
 
 namespace {
 
