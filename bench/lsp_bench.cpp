@@ -10,8 +10,9 @@
 //   pipes), from the first byte of initialize, with the folder as its
 //   workspace and no file opened, to the diagnostics of all 100 files;
 //   the batch run in the same iteration.  Counters: the answer to
-//   initialize (init_s), batch_s, the ratio to it, the cost per line, and
-//   the server's and the batch run's peak memory.
+//   initialize (init_s), the first diagnostics (first_s), batch_s, the
+//   ratio to it, the cost per line, and the server's and the batch run's
+//   peak memory.
 // - Memory: the peak and current resident memory of this process before
 //   and after 10,000 keystrokes as below (the counters, and the ratio of
 //   the peaks); the time shown is the mean time of one.
@@ -258,7 +259,7 @@ void ServerStart(benchmark::State& state) {
     const bench::fs::path& dir = workspace();
     std::set<std::string> all;
     for (const auto& n : file_names()) all.insert(uri_of(dir / n));
-    double init = 0, floor = 0, program = 0;
+    double init = 0, first = 0, floor = 0, program = 0;
     long peak = 0, batch_peak = 0;
     for (auto _ : state) {
         const bench::Result f = batch(dir);
@@ -271,7 +272,7 @@ void ServerStart(benchmark::State& state) {
         }
         std::set<std::string> published;
         bool answered = false, sent_initialized = false;
-        double t_init = 0;
+        double t_init = 0, t_first = -1;
         while (published.size() < all.size()) {
             const auto m = server.receive(deadline);
             if (!m) break;
@@ -281,6 +282,7 @@ void ServerStart(benchmark::State& state) {
                 t_init = std::chrono::duration<double>(clock_type::now() - t0).count();
                 sent_initialized = server.send(notification("initialized", json::object()));
             } else if (j.value("method", "") == "textDocument/publishDiagnostics") {
+                if (t_first < 0) t_first = std::chrono::duration<double>(clock_type::now() - t0).count();
                 const std::string uri = j["params"].value("uri", "");
                 if (all.count(uri)) published.insert(uri);
             }
@@ -298,12 +300,14 @@ void ServerStart(benchmark::State& state) {
         batch_peak = std::max(batch_peak, f.peak_kib);
         state.SetIterationTime(t);
         init += t_init;
+        first += t_first;
         floor += f.seconds;
         program += t;
     }
     const double n = double(state.iterations());
     if (n == 0 || floor <= 0) return;
     state.counters["init_s"] = init / n;
+    state.counters["first_s"] = first / n;
     state.counters["batch_s"] = floor / n;
     state.counters["ratio"] = program / floor;
     state.counters["ns_per_line"] = program / n / workspace_lines * 1e9;
