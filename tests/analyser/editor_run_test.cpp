@@ -21,6 +21,26 @@ namespace {
 using qv::Analysis;
 using qv::TokenKind;
 
+// The run's messages, in order: text, line, token and mend.
+struct MsgCase {
+    const char* text;
+    int line, col, len;
+    const char* fix;
+};
+
+void expect_messages(const qv::Analysis& a, std::initializer_list<MsgCase> msgs) {
+    ASSERT_EQ(a.messages.size(), msgs.size());
+    std::size_t i = 0;
+    for (const MsgCase& m : msgs) {
+        const qv::Diag& d = a.messages[i++];
+        EXPECT_EQ(d.text, m.text);
+        EXPECT_EQ(d.line, m.line) << m.text;
+        EXPECT_EQ(d.col, m.col) << m.text;
+        EXPECT_EQ(d.len, m.len) << m.text;
+        EXPECT_EQ(d.fix, m.fix) << m.text;
+    }
+}
+
 std::string crlf_lines(std::initializer_list<const char*> ls) {
     std::string s;
     for (const char* l : ls) {
@@ -146,23 +166,11 @@ TEST_F(EditorRun, WhereReferencesDefinitionsAndMessagesStand) {
     }
     EXPECT_EQ(a.kept[0].line_count, 19);
 
-    struct MsgCase {
-        const char* text;
-        int line, col, len;
-        const char* fix;
-    } msgs[] = {
-        {"Endfor disagrees with current structure, substituting Enddo", 9, 0, 6, "Enddo"},
-        {"Unterminated If from line 10", 10, 0, 2, ""},
-        {"Doubly-defined function:Helper", 16, 9, 6, ""},
-    };
-    ASSERT_EQ(a.messages.size(), std::size(msgs));
-    for (std::size_t i = 0; i < std::size(msgs); ++i) {
-        EXPECT_EQ(a.messages[i].text, msgs[i].text);
-        EXPECT_EQ(a.messages[i].line, msgs[i].line) << msgs[i].text;
-        EXPECT_EQ(a.messages[i].col, msgs[i].col) << msgs[i].text;
-        EXPECT_EQ(a.messages[i].len, msgs[i].len) << msgs[i].text;
-        EXPECT_EQ(a.messages[i].fix, msgs[i].fix) << msgs[i].text;
-    }
+    expect_messages(a, {
+                           {"Endfor disagrees with current structure, substituting Enddo", 9, 0, 6, "Enddo"},
+                           {"Unterminated If from line 10", 10, 0, 2, ""},
+                           {"Doubly-defined function:Helper", 16, 9, 6, ""},
+                       });
     EXPECT_EQ(a.messages[2].text, qv::doubly_defined_message("Helper"));
 
     // The While closed by the Endfor, the If left open (to the last line)
@@ -296,21 +304,11 @@ TEST_F(EditorRun, LinesLongerThanTheLineBufferAreTheFilesLines) {
 
     // A message about a later part of a line is about that line, its
     // token where the line has it; the text names the file's line too.
-    struct MsgCase {
-        const char* text;
-        int line, col, len;
-    } msgs[] = {
-        {"Endif has no matching If", 4, 0, 5},
-        {"Unterminated If from line 10", 10, 258, 2},
-        {"Unterminated Function from line 9", 9, 0, 8},
-    };
-    ASSERT_EQ(a.messages.size(), std::size(msgs));
-    for (std::size_t i = 0; i < std::size(msgs); ++i) {
-        EXPECT_EQ(a.messages[i].text, msgs[i].text);
-        EXPECT_EQ(a.messages[i].line, msgs[i].line) << msgs[i].text;
-        EXPECT_EQ(a.messages[i].col, msgs[i].col) << msgs[i].text;
-        EXPECT_EQ(a.messages[i].len, msgs[i].len) << msgs[i].text;
-    }
+    expect_messages(a, {
+                           {"Endif has no matching If", 4, 0, 5, ""},
+                           {"Unterminated If from line 10", 10, 258, 2, ""},
+                           {"Unterminated Function from line 9", 9, 0, 8, ""},
+                       });
 
     // The calls after a long line and on the third part of one.
     const qv::LineRef* g = ref_on(a, 5, qv::kind_call);
