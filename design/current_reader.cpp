@@ -177,6 +177,8 @@ bool Reader::read_box(box& b, bool is_root) {
     case BoxMisfit::box_too_high:
         return refuse(where_ + " has " + std::to_string(b.height) + " rows, more than the screen's " +
                       std::to_string(ws_.design_rows));
+    case BoxMisfit::top_is_end_mark:  // read as the end word before the box is read
+        return refuse(where_ + " begins at row FFFFh");
     }
     if (is_root) {
         ws_.design_rows = b.height;

@@ -488,6 +488,8 @@ void Importer::read_box(const Json& j, const std::string& path, box& b, bool is_
     case BoxMisfit::box_too_high:
         refuse(sub(path, "height"), std::to_string(b.height) + " rows, more than the screen's " +
                                         std::to_string(ws_.design_rows));
+    case BoxMisfit::top_is_end_mark:
+        refuse(sub(path, "top"), "65535, the current layout's mark of the end of its boxes");
     }
     if (is_root) {
         ws_.design_rows = b.height;

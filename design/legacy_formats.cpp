@@ -77,6 +77,8 @@ private:
             return refuse("its screen has " + std::to_string(b.height) + " rows, more than 100");
         case BoxMisfit::screen_framed: return refuse("its full-screen box has a frame");
         case BoxMisfit::box_too_high: break;
+        case BoxMisfit::top_is_end_mark:
+            return refuse("a box begins at row FFFFh, which the current layout cannot hold");
         }
         return refuse("a box of " + std::to_string(b.height) + " rows is higher than the design's " +
                       std::to_string(screen_rows));

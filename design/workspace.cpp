@@ -34,6 +34,8 @@ BoxMisfit box_misfit(const box& b, bool is_root, std::size_t screen_rows) {
         if (b.frame_style != 0) return BoxMisfit::screen_framed;
     } else if (b.height > screen_rows) {
         return BoxMisfit::box_too_high;
+    } else if (b.top == 0xFFFF) {
+        return BoxMisfit::top_is_end_mark;
     }
     return BoxMisfit::none;
 }

@@ -113,9 +113,11 @@ struct box {
 
 // The shape every layout and the JSON form require of a box: the
 // full-screen box at most a screen of 100 rows and without a frame, any
-// other box no higher than the design's screen.  Each reader words its
-// refusal of a misfit its own way.
-enum class BoxMisfit { none, screen_too_high, screen_framed, box_too_high };
+// other box no higher than the design's screen and not at row FFFFh (the
+// current layout's word for the end of its boxes: such a box would end
+// the file when it is read again).  Each reader words its refusal of a
+// misfit its own way.
+enum class BoxMisfit { none, screen_too_high, screen_framed, box_too_high, top_is_end_mark };
 BoxMisfit box_misfit(const box& b, bool is_root, std::size_t screen_rows);
 
 // One variable (screen field).

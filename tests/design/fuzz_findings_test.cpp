@@ -52,6 +52,8 @@ TEST(FuzzFindings, FirstGenerationDesignsTheCurrentLayoutCannotHold) {
     tall.text = V1Layer{0, 0, 6, 4};
     V1Box fits;
     fits.text = V1Layer{0, 0, 5, 4};
+    V1Box at_end_mark;
+    at_end_mark.text = V1Layer{0xFFFF, 0, 2, 4};
     struct Case {
         const char* name;
         std::string file;
@@ -61,6 +63,10 @@ TEST(FuzzFindings, FirstGenerationDesignsTheCurrentLayoutCannotHold) {
         {"a box higher than the screen", v1_file({tall}, {}, V1Layer{0, 0, 5, 80}), 0,
          "a box of 6 rows is higher than the design's 5"},
         {"a box as high as the screen", v1_file({fits}, {}, V1Layer{0, 0, 5, 80}), 1, ""},
+        // A box at row FFFFh would be written as the current layout's end
+        // word, and the file read back would end there.
+        {"a box at row FFFFh", v1_file({at_end_mark}, {}, V1Layer{0, 0, 5, 80}), 0,
+         "a box begins at row FFFFh, which the current layout cannot hold"},
         // An attribute word with a low byte: "a" | FFFFh is the cell FFFFh,
         // the mark of a row left out in the current layout.
         {"a row beginning with the cell FFFFh",

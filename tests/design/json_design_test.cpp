@@ -309,6 +309,8 @@ TEST_F(JsonDesignTest, RefusalsNameTheMemberAndTheReason) {
     const std::vector<Bad> cases = {
         {"box higher than the screen", [](Json& j) { j["boxes"][2]["height"] = 120; },
          "boxes[2].height: 120 rows, more than the screen's 25"},
+        {"box at the row of the end mark", [](Json& j) { j["boxes"][2]["top"] = 65535; },
+         "boxes[2].top: 65535, the current layout's mark of the end of its boxes"},
         {"screen of 101 rows", [](Json& j) { j["boxes"][0]["height"] = 101; },
          "boxes[0].height: 101 rows, more than the 100 of a screen"},
         {"frame on the full-screen box", [](Json& j) { j["boxes"][0]["frame_style"] = 1; },
