@@ -23,6 +23,7 @@
 #include "pc/disk.h"
 #include "pc/dos.h"
 #include "pc/dos_names.h"
+#include "pc/host_files.h"
 
 namespace lsp {
 
@@ -49,8 +50,11 @@ bool qv_file(std::string_view name) {
 // The host file's bytes, or none when it cannot be read (or is too big).
 // Read at once into a string of the file's size (and on, should the file
 // have grown since).
-std::optional<std::string> read_host(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+std::optional<std::string> read_host(const std::string& path, std::pair<std::uint64_t, std::uint64_t>* id = nullptr) {
+    // Only a regular file (or /dev/null) is opened, without waiting on a
+    // FIFO: the PC layer's rule for every input read by its host path.
+    std::string why;
+    const int fd = pc::open_input(path, why);
     if (fd < 0) return std::nullopt;
     struct Closer {
         int fd;
@@ -60,6 +64,7 @@ std::optional<std::string> read_host(const std::string& path) {
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
         static_cast<std::uintmax_t>(st.st_size) > Workspace::max_file_bytes)
         return std::nullopt;
+    if (id) *id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     std::string bytes(static_cast<std::size_t>(st.st_size) + 1, '\0');
     std::size_t got = 0;
     for (;;) {
@@ -265,9 +270,9 @@ void Workspace::scan_folder(const std::string& folder, bool below, std::size_t& 
     if (folder.empty() || ++folders > max_scanned_folders) return;
     if (!below) scanned_.push_back(folder);
     std::error_code ec;
-    std::vector<std::string> subfolders;
+    std::vector<std::string> subfolders, names;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (++files > max_scanned_files) return;
+        if (++files > max_scanned_files) break;
         const std::string name = it->path().filename().string();
         std::error_code e2;
         if (name.empty() || name[0] == '.') continue;
@@ -275,16 +280,23 @@ void Workspace::scan_folder(const std::string& folder, bool below, std::size_t& 
             if (below) subfolders.push_back(it->path().string());
             continue;
         }
-        if (!qv_file(name)) continue;
+        if (qv_file(name)) names.push_back(name);
+    }
+    // In name order, so that which of two names of one file is taken does
+    // not hang on the order the folder lists them in.
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
         const std::string path = folder == "/" ? "/" + name : folder + "/" + name;
         if (entries_.count(path)) continue;
-        std::optional<std::string> bytes = read_host(path);
-        if (!bytes) continue;
+        std::pair<std::uint64_t, std::uint64_t> id;
+        std::optional<std::string> bytes = read_host(path, &id);
+        if (!bytes || !scanned_files_.insert(id).second) continue;
         Entry& e = put_source(path);
         e.host = std::move(bytes);
         e.take_host();
         e.src.text = cp437_text(*e.host);
     }
+    if (files > max_scanned_files) return;
     std::sort(subfolders.begin(), subfolders.end());
     for (const std::string& sub : subfolders) scan_folder(sub, true, files, folders);
 }
@@ -467,6 +479,7 @@ void Workspace::reload(std::vector<std::string> folders, Settings settings) {
     settings_ = std::move(settings);
     entries_.clear();
     scanned_.clear();
+    scanned_files_.clear();
     start_pc_layer();
     std::size_t files = 0, count = 0;
     for (const std::string& f : folders_) scan_folder(f, true, files, count);

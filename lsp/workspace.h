@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -88,6 +89,11 @@ struct Published {
 //   the folders below them).  Without workspace folders, each open file's
 //   folder (not the folders below it) is one.  The sources are these and
 //   the documents open in the editor, in the order of their host paths.
+//   Only regular files are read (a FIFO, a device or a folder named like a
+//   template is passed over, a symbolic link is followed), and a file the
+//   scan meets under a second name (a symbolic or hard link to a file
+//   already taken) is taken once, under the first name the scan meets (a
+//   folder's names in order), so that its functions are not defined twice.
 // - A relative template or library directory is taken from the first
 //   workspace folder (from the server's current directory without one).
 // - Each host folder gets a DOS folder of its own on the disk in memory,
@@ -205,6 +211,7 @@ private:
     std::map<std::string, std::string> dos_folders_;          // host folder -> DOS folder name
     std::map<std::string, std::string> host_folders_;         // DOS folder name (upper case) -> host folder
     std::vector<std::string> scanned_;                        // host folders read, not below
+    std::set<std::pair<std::uint64_t, std::uint64_t>> scanned_files_;  // device and inode of files taken
     long long runs_ = 0;
     std::function<void(const Published&)> progress_;
     // While many are analysed: the first definitions among the sources

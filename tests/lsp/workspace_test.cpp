@@ -3,6 +3,8 @@
 // paths of the analyses map back to the host; the reindented text of a
 // source.  Each test twice in one process.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -71,6 +73,31 @@ TEST(Workspace, ChangesReanalyseOnlyWhatTheyAffect) {
         EXPECT_EQ(messages(w.source(root.path("A.TLB"))), std::vector<std::string>{"3: Else has no matching If"});
         EXPECT_EQ(w.runs(), 10);
     }
+}
+
+// The folder as the host has it: a FIFO, a dangling link and a folder
+// named like libraries are no sources (and the scan does not wait on the
+// FIFO); a file under three names (itself, a symbolic link, a hard link) is
+// one source, so its function is not defined twice; a link to a file
+// elsewhere is read.
+TEST(Workspace, TheFolderAsTheHostHasIt) {
+    pc::testing::Harness h(pc::Config{}, pc::DiskSide::memory);
+    TempDir root, elsewhere;
+    root.write("A.TLB", library("", "FA"));
+    elsewhere.write("OUT.TLB", library("", "FO"));
+    ASSERT_EQ(::symlink(root.path("A.TLB").c_str(), root.path("L.TLB").c_str()), 0);
+    ASSERT_EQ(::link(root.path("A.TLB").c_str(), root.path("H.TLB").c_str()), 0);
+    ASSERT_EQ(::symlink(elsewhere.path("OUT.TLB").c_str(), root.path("Z.TLB").c_str()), 0);
+    ASSERT_EQ(::symlink(root.path("GONE.TLB").c_str(), root.path("D.TLB").c_str()), 0);
+    ASSERT_EQ(::mkfifo(root.path("P.TLB").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(root.path("S.TLB").c_str(), 0700), 0);
+    lsp::Workspace w;
+    w.reload({root.dir()}, {});
+    EXPECT_EQ(w.size(), 2u);
+    ASSERT_NE(w.source(root.path("A.TLB")), nullptr);
+    EXPECT_EQ(messages(w.source(root.path("A.TLB"))), std::vector<std::string>{});
+    for (const char* other : {"L.TLB", "H.TLB", "D.TLB", "P.TLB", "S.TLB"}) EXPECT_EQ(w.source(root.path(other)), nullptr) << other;
+    EXPECT_NE(w.source(root.path("Z.TLB")), nullptr);
 }
 
 // A workspace file opened: the analysis of the host's bytes stands when the
